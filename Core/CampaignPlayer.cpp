@@ -2,6 +2,7 @@
 
 #include "Core/Campaign.h"
 #include "Core/CampaignProgressBase.h"
+#include "Core/KeptValues.h"
 #include "platform/Random.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Error.h"
@@ -25,7 +26,7 @@ constexpr size_t trophy_key_bytes = 12;
 // negative, only a damaged save has it (and the next show would overflow the count).
 constexpr Range<int32_t> tutor_show_counts{0, 1000000};
 constexpr Range<int32_t> carried_lives{0, 100};
-constexpr Range<int32_t> carried_points{-1000000000, 1000000000};
+constexpr Range<int32_t> game_modes{CampaignPlayer::campaign_mode, CampaignPlayer::single_mode};
 
 void write_mode_record(io::OStream& out, const ModeRecord& record) {
   out.write_u8(0);
@@ -124,20 +125,16 @@ void CampaignPlayer::read(io::IStream& in) {
   m_mode_statistics[1].read(in);
   m_carry_valid = in.read_bool();
   in.read_u8();
-  // A level starts from these: the same ends as a level in progress keeps its own by.
-  m_carry[0] = in.read_i32_in(carried_lives, "carried lives");
-  m_carry[1] = in.read_i32_in(carried_points, "carried points");
+  // A level starts from these: the same ends as a level in progress keeps its own by. This file
+  // holds every player's history, so a number outside its range is reported and taken at the
+  // nearer end rather than failing the read.
+  m_carry[0] = in.read_i32_in(carried_lives, "carried lives", Outside::clamp);
+  m_carry[1] = in.read_i32_in(kept::points, "carried points", Outside::clamp);
   m_statistics.read(in);
   read_progress_records(in, m_statistics_by_key);
-  const int32_t mode = in.read_i32();
   // Any other number would be the single mode to the records and the campaign mode to the player
-  // id, mixing the two modes' saved games.
-  if (in.ok() && mode != campaign_mode && mode != single_mode) {
-    const std::string text = "game mode " + std::to_string(mode) + " is neither the campaign mode (0) nor the single mode (1)";
-    TextualErrorInfo info(text.c_str());
-    in.set_state(io::Stream::failbit, &info);
-    return;
-  }
+  // id, mixing the two modes' saved games: it is one of the two.
+  const int32_t mode = in.read_i32_in(game_modes, "game mode", Outside::clamp);
   m_single_mode = mode;
   m_mode_choice_offered = in.read_bool();
   read_ints(in, m_reserved_a);
@@ -150,7 +147,7 @@ void CampaignPlayer::read(io::IStream& in) {
     for (uint32_t i = 0; i < n && in.ok(); ++i) {
       TutorRecord record;
       record.shown = in.read_bool();
-      record.count = in.read_i32_in(tutor_show_counts, "tutorial show count");
+      record.count = in.read_i32_in(tutor_show_counts, "tutorial show count", Outside::clamp);
       m_tutor_records.push_back(record);
     }
   }

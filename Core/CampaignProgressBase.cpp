@@ -125,12 +125,14 @@ void CampaignProgressBase::inc_score(int32_t amount, int event) {
     return;
   }
   if (event < logic::score_level_complete || event > logic::score_coin) return;
-  m_purse_score += amount;
-  m_game_score += amount;
-  if (m_level_id_curr.empty())
+  m_purse_score = kept::add_points(m_purse_score, amount);
+  m_game_score = kept::add_points(m_game_score, amount);
+  if (m_level_id_curr.empty()) {
     expect_failed("!m_level_id_curr.empty()");
-  else
-    level_info(m_level_id_curr).score += amount;
+  } else {
+    int32_t& level = level_info(m_level_id_curr).score;
+    level = kept::add_points(level, amount);
+  }
 }
 
 void CampaignProgressBase::dec_score(int32_t amount, int event) {
@@ -139,16 +141,18 @@ void CampaignProgressBase::dec_score(int32_t amount, int event) {
     return;
   }
   if (event == logic::score_trophy_buy) {
-    m_purse_score -= amount;
+    m_purse_score = kept::add_points(m_purse_score, -static_cast<int64_t>(amount));
     return;
   }
   if (event != logic::score_foul && event != logic::score_tip_buy) return;
-  if (m_level_id_curr.empty())
+  if (m_level_id_curr.empty()) {
     expect_failed("!m_level_id_curr.empty()");
-  else
-    level_info(m_level_id_curr).score -= amount;
-  m_game_score -= amount;
-  m_purse_score -= amount;
+  } else {
+    int32_t& level = level_info(m_level_id_curr).score;
+    level = kept::add_points(level, -static_cast<int64_t>(amount));
+  }
+  m_game_score = kept::add_points(m_game_score, -static_cast<int64_t>(amount));
+  m_purse_score = kept::add_points(m_purse_score, -static_cast<int64_t>(amount));
 }
 
 void CampaignProgressBase::write(io::OStream& out) const {
@@ -172,6 +176,7 @@ void CampaignProgressBase::write(io::OStream& out) const {
 }
 
 void CampaignProgressBase::read(io::IStream& in) {
+  m_read_from = in.name();
   const uint8_t version = in.read_u8();
   in.read_string(m_level_id_curr);
   m_play_time = kept_value(in, in.read_f32(), kept::seconds, "play time");
@@ -224,12 +229,14 @@ void CampaignProgressBase::read(io::IStream& in) {
   const uint32_t chapters = in.read_u32();
   for (uint32_t c = 0; c < chapters && in.ok(); ++c) {
     // The chapter's records are filed under its number, which a stray byte would make a chapter
-    // no diary button opens.
-    const int32_t chapter = in.read_i32_in(gleam::quests::diary_chapters, "diary chapter");
+    // no diary button opens: the nearer chapter is taken, as for every number of this file.
+    const int32_t chapter = in.read_i32_in(gleam::quests::diary_chapters, "diary chapter", Outside::clamp);
     if (!in.read_count(n, diary_record_min_bytes)) return;
     std::vector<gleam::quests::DiaryRecord>& records = m_diary_records[chapter];
-    records.resize(n);
-    for (gleam::quests::DiaryRecord& record : records) gleam::quests::read_diary_record(in, record);
+    const size_t before = records.size();
+    records.resize(before + n);
+    for (size_t i = before; i < records.size(); ++i)
+      gleam::quests::read_diary_record(in, records[i], Outside::clamp);
   }
 }
 
@@ -241,8 +248,7 @@ void CampaignProgressBase::init(const CampaignBase& campaign) {
   m_counter = 0;
   m_fouls = campaign_fouls(campaign);
   m_fouls_damaged = false;
-  m_purse_score = gleam::common_skin_access().int_value_in("menu/game", "score_initial", 0,
-                                                                 Range<int>{-1000000000, 1000000000});
+  m_purse_score = gleam::common_skin_access().int_value_in("menu/game", "score_initial", 0, kept::purse_start);
   m_game_score = 0;
   m_done_level_actions.clear();
   m_diary_records.clear();
@@ -281,7 +287,20 @@ void CampaignProgressBase::on_level_action_done(StrDup level_id, int32_t action_
 
 void CampaignProgressBase::on_level_action_failed(StrDup /*level_id*/, int32_t /*action_index*/) {}
 
-int32_t CampaignProgressBase::level_action_curr_index(StrDup level_id) { return level_info(level_id).action_index; }
+int32_t CampaignProgressBase::level_action_curr_index(StrDup level_id) {
+  CampaignLevelInfo& info = level_info(level_id);
+  // A saved index past the level's actions would leave the level with nothing to play and its map
+  // button with nothing to do: the level starts again from its first action.
+  // (A level outside the campaign has been reported and given a state that is not kept.)
+  const size_t count = m_campaign && &info != &m_detached ? m_campaign->level_actions(level_id).size() : 0;
+  if (!info.complete && count > 0 && (info.action_index < 0 || static_cast<size_t>(info.action_index) >= count)) {
+    report((m_read_from.empty() ? std::string("a player's progress") : m_read_from) + ": level " + level_id.str() +
+           " action index " + std::to_string(info.action_index) + " is outside [0, " + std::to_string(count - 1) +
+           "]; the level starts from its first action");
+    info.action_index = 0;
+  }
+  return info.action_index;
+}
 
 const CampaignBase* CampaignProgressBase::campaign() const {
   if (!m_campaign) expect_failed("m_campaign");

@@ -5,6 +5,7 @@
 // stores the level states and decides which levels are open.
 #include <cstdint>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -84,6 +85,8 @@ class CampaignProgressBase : public io::Object, public logic::CampaignProgressDa
   // The first chapter with a level not complete; null when the campaign is complete.
   virtual const ChapterDescriptor* chapter_curr() const = 0;
   virtual std::vector<StrDup> open_levels() = 0;
+  // The level's next action; a saved index outside the level's actions (of a level not complete)
+  // is reported and the level starts from its first action.
   virtual int32_t level_action_curr_index(StrDup level_id);
   // The level's state, made on first use. An id outside the bound campaign is reported and
   // answered with a detached state that is not kept.
@@ -133,6 +136,8 @@ class CampaignProgressBase : public io::Object, public logic::CampaignProgressDa
   std::vector<LevelActionID> m_done_level_actions;
   std::map<int32_t, std::vector<gleam::quests::DiaryRecord>> m_diary_records;
   CampaignLevelInfo m_detached;
+  // The file the progress was read from, for reports of what it held.
+  std::string m_read_from;
 };
 
 // Level-state lists as the kinds write them, nested by chapter (and group): each list a count

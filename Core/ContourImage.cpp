@@ -1,7 +1,9 @@
 #include "Core/ContourImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -437,15 +439,23 @@ int pixel_alpha_orig_i(Gleam::MemoryImage& image, int column, int row, float ima
 }
 
 float visible_pixel_alpha() {
-  static const float value = [] {
-    gleam::SkinAccess& skin = gleam::common_skin_access();
-    if (!skin.value_exist("menu/game", "visible_pixel_alpha")) {
-      expect_failed("gleam::common_skin().value_exist(\"menu/game\", \"visible_pixel_alpha\")");
-      return 0.f;
-    }
-    return skin.float_value_in("menu/game", "visible_pixel_alpha", 0.f, Range<float>{0.f, 255.f});
-  }();
-  return value;
+  // Read once per skin: the hit tests ask for it at every pixel, from the loading worker too.
+  static std::atomic<uint64_t> read_from{std::numeric_limits<uint64_t>::max()};
+  static std::atomic<float> value{0.f};
+  const uint64_t installed = gleam::skin_installations();
+  if (read_from.load() == installed) return value.load();
+  gleam::SkinAccess& skin = gleam::common_skin_access();
+  float read = 0.f;
+  if (!skin.value_exist("menu/game", "visible_pixel_alpha")) {
+    expect_failed("gleam::common_skin().value_exist(\"menu/game\", \"visible_pixel_alpha\")");
+  } else {
+    // An alpha of 0 makes every pixel of every picture's box visible, transparent or not: each
+    // sought object is then covered by the boxes of others and no click reaches it.
+    read = skin.float_value_in("menu/game", "visible_pixel_alpha", 1.f, Range<float>{1.f, 255.f});
+  }
+  value.store(read);
+  read_from.store(installed);
+  return read;
 }
 
 }  // namespace varok::game::gui

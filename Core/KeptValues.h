@@ -5,6 +5,7 @@
 // holds for one stray byte. Level saves, which lose only a level's state, fail instead.
 #include <string>
 
+#include "logic/CampaignProgressData.h"
 #include "src/varok/Bounded.h"
 #include "src/varok/Stream.h"
 
@@ -20,11 +21,19 @@ T kept_value(const io::IStream& in, T value, Range<T> range, const char* what) {
 
 // The ends shared by these files.
 namespace kept {
-// Points of a level, a game or a purse; 1e9 stands for "no points yet" in the best-results
-// tables and under the infinite-score switch, so it is in.
-inline constexpr Range<int32_t> points{-1000000000, 1000000000};
+// Points of a level, a game or a purse.
+inline constexpr Range<int32_t> points = logic::points_range;
 // Seconds of play; 1e9 stands for "no time yet" in the best-times tables.
 inline constexpr Range<float> seconds{0.0f, 1.0e9f};
+// A purse a campaign starts with: below nothing it could never buy even a free trophy.
+inline constexpr Range<int32_t> purse_start{0, points.high};
+
+// Points after adding `amount` (taking, when negative), held to `points`: what play writes is
+// what the next start reads back, never a number the read would cut.
+constexpr int32_t add_points(int32_t held, int64_t amount) {
+  const int64_t sum = static_cast<int64_t>(held) + amount;
+  return static_cast<int32_t>(sum < points.low ? points.low : sum > points.high ? points.high : sum);
+}
 }  // namespace kept
 
 }  // namespace varok::game::core

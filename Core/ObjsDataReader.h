@@ -127,7 +127,8 @@ class ObjsDataReader {
   const std::map<std::string, MaskDataPtr>& masks() const { return m_masks; }
   // Reads the mask file and registers every mask; a missing file empties the table, a damaged
   // one gives the masks read before the damage. The user's copy, when there is one, stands for
-  // the data's file.
+  // the data's file; a copy that does not read whole is kept aside (the application tells where)
+  // and the data's file read in its place, so that masks edited since are kept in a new copy.
   void read_masks();
   // Writes the table to the mask file (replacing it whole); false, reported, when it cannot.
   bool save_masks() const;

@@ -11,6 +11,7 @@
 #include "src/varok/MemBuf.h"
 #include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/DamagedFiles.h"
 #include "src/varok/gleam/PakIFStream.h"
 
 namespace varok::game::core {
@@ -36,41 +37,55 @@ void ObjsDataReader::untrim_masks() {
   for (auto& [name, mask] : m_masks) mask->untrim();
 }
 
+namespace {
+
+// The masks of the file as far as it reads (a damaged file gives those before the damage, never
+// an exception); false when it does not read whole.
+bool read_mask_file(const std::string& file, std::map<std::string, MaskDataPtr>& read) {
+  gleam::PakIFStream in;
+  in.set_exceptions(0);
+  in.open(file);
+  in.read_u8();
+  uint32_t count = 0;
+  // A pair takes at least its key's length and an object record's tag.
+  if (!in.ok() || !in.read_count(count, 8)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string key;
+    if (!in.read_string(key)) return false;
+    MaskDataPtr mask;
+    io::read_value(in, mask);
+    if (!in.ok()) return false;
+    if (mask) read[key] = mask;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ObjsDataReader::read_masks() {
   m_masks_damaged = false;
-  const bool user_copy = !m_masks_user_file.empty() && p_FileExists(m_masks_user_file.c_str());
-  const std::string& file = user_copy ? m_masks_user_file : m_masks_file;
-  if (!p_FileExists(file.c_str())) {
-    m_masks.clear();
-    return;
-  }
   std::map<std::string, MaskDataPtr> read;
-  {
-    // A damaged file gives the masks read before the damage, never an exception.
-    gleam::PakIFStream in;
-    in.set_exceptions(0);
-    in.open(file);
-    in.read_u8();
-    uint32_t count = 0;
-    bool whole = false;
-    // A pair takes at least its key's length and an object record's tag.
-    if (in.ok() && in.read_count(count, 8)) {
-      uint32_t i = 0;
-      for (; i < count; ++i) {
-        std::string key;
-        if (!in.read_string(key)) break;
-        MaskDataPtr mask;
-        io::read_value(in, mask);
-        if (!in.ok()) break;
-        if (mask) read[key] = mask;
-      }
-      whole = i == count;
+  bool from_data = true;
+  if (!m_masks_user_file.empty() && p_FileExists(m_masks_user_file.c_str())) {
+    if (read_mask_file(m_masks_user_file, read)) {
+      from_data = false;
+    } else {
+      // The user's copy stands for the data's file: one that reads in part would give its masks
+      // up to the damage on every run, and the masks painted since would never be written over
+      // it. It is kept aside for the developer, who is told where, and the data's file is read.
+      read.clear();
+      logic::report("The masks file " + m_masks_user_file + " does not read whole: " + m_masks_file +
+                    " is read instead");
+      const std::string aside = gleam::Config::keep_aside(m_masks_user_file);
+      // A copy that could not be moved must not be written over either.
+      if (aside.empty()) m_masks_damaged = true;
+      gleam::tell_damaged_file({m_masks_user_file, aside, "the level editor's masks do not read whole"});
     }
-    if (!whole) {
-      m_masks_damaged = true;
-      logic::report("The masks file " + file + " does not read whole: " + std::to_string(read.size()) +
-                    " masks were read, and the file is not written over");
-    }
+  }
+  if (from_data && p_FileExists(m_masks_file.c_str()) && !read_mask_file(m_masks_file, read)) {
+    m_masks_damaged = true;
+    logic::report("The masks file " + m_masks_file + " does not read whole: " + std::to_string(read.size()) +
+                  " masks were read, and the file is not written over");
   }
   m_masks.clear();
   for (auto& [key, mask] : read) {

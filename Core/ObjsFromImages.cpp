@@ -20,6 +20,7 @@
 #include "src/varok/File.h"
 #include "src/varok/Folder.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/ResourcePaths.h"
 
 namespace varok::game::lib::objs_from_images {
@@ -299,8 +300,8 @@ ObjsFromImages::ObjsFromImages(const std::string& folder, const std::vector<std:
       obj_id_to_image_index[id] = index;
   }
 
-  const int64_t lx = gleam::app_config().get<int>("screen/@lx", 1024, Range<int>{64, 4096});
-  const int64_t ly = gleam::app_config().get<int>("screen/@ly", 768, Range<int>{64, 4096});
+  const int64_t lx = gleam::config_keys::screen_lx.value();
+  const int64_t ly = gleam::config_keys::screen_ly.value();
   for (const std::shared_ptr<logic::StaticObjData>& obj : m->objs_data) {
     const std::string obj_name(obj->name.str());
     auto found = obj_id_to_image_index.find(obj_name);

@@ -64,10 +64,12 @@ FoulsType fouls_type_from_string(const std::string& text) {
 }
 
 void FoulCursorHideParams::load() {
-  // The seconds the cursor stays hidden after a foul: it holds the level, so it has an end.
-  const float seconds = gleam::common_skin_access().float_value(kFoulsPath, "value");
-  value = bounded_value(seconds, bounds::effect_seconds, Outside::clamp,
-                        ValueSource{"the common skin", std::string(kFoulsPath) + "/@value"});
+  // The seconds the cursor stays hidden after a foul: it holds the level, so it has an end. A
+  // missing value is the skin's read error; NaN, an infinity or no number is clamped with a
+  // report, as every bounded number of a skin is.
+  gleam::SkinAccess& skin = gleam::common_skin_access();
+  if (!skin.value_exist(kFoulsPath, "value")) skin.float_value(kFoulsPath, "value");
+  value = skin.float_value_in(kFoulsPath, "value", 0.0f, bounds::effect_seconds);
 }
 
 void FoulsParams::reload() {

@@ -18,6 +18,8 @@ namespace {
 constexpr Range<float> alpha_range{0.0f, 255.0f};
 constexpr Range<float> size_range{0.0f, BrushParams::kMaxSize};
 constexpr Range<float> smooth_range{0.0f, BrushParams::kMaxSize};
+// A skin's brush paints: a pixel at least.
+constexpr Range<float> skin_size_range{1.0f, BrushParams::kMaxSize};
 
 bool refuse_size(float size) {
   if (BrushParams::size_usable(size)) return false;
@@ -42,8 +44,9 @@ bool BrushParams::read_skin(const std::string& path) { return read_skin(gleam::c
 
 bool BrushParams::read_skin(gleam::SkinAccess& skin, const std::string& path) {
   if (!skin.value_exist(path, "size")) return false;
-  const float s = skin.float_value_or(path, "size", 0);
-  if (refuse_size(s)) return false;
+  // Read as every bounded number of a skin is: NaN, an infinity or a text that is no number is
+  // reported with the file and the key and clamped to a brush that paints.
+  const float s = skin.float_value_in(path, "size", 1, skin_size_range);
   size = s;
   alpha_max = skin.float_value_in(path, "alpha_max", 255, alpha_range);
   smooth_len = skin.float_value_in(path, "smooth_len", s * 0.5f, smooth_range);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/Strings.h"
 
 namespace varok::game::logic {
@@ -26,6 +27,11 @@ enum ScoreEvent : int32_t {
   score_tip_buy = 6,
   score_trophy_buy = 7,
 };
+
+// Points wherever they are kept (a level in progress, a player's purse, game and level scores,
+// the best results): every reader and writer holds them to these ends, so what play writes is
+// what the next start reads back. 1e9 also stands for "no points yet" and the infinite purse.
+inline constexpr Range<int32_t> points_range{-1000000000, 1000000000};
 
 struct ItemCount {
   StrDup name;

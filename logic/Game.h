@@ -158,6 +158,9 @@ class Game {
   BadClicksMeter& bad_clicks_meter() { return m_meter; }
 
   void set_task_list(std::shared_ptr<TaskList> list);
+  // Why the level as made cannot be won (empty when it can): a task list that asks for nothing,
+  // or an element of it that no object on the field satisfies.
+  std::string task_list_shortfall();
   const std::shared_ptr<TaskList>& task_list() const { return m_task_list; }
   PlayMode play_mode() const { return m_play_mode; }
   // The task list sets it; levels built by hand set it themselves.
@@ -290,6 +293,8 @@ class Game {
   Vector2F m_cursor_pos;
   int m_cursor_type = 0;
   bool m_complete_ability_checked = false;
+  // How many of the objects asked for the level as made could not give.
+  size_t m_task_shortfall = 0;
 };
 
 }  // namespace varok::game::logic

@@ -1,5 +1,6 @@
 // Clicks by play mode: the usual top-down walk, the pairs search and the differences search, the
 // take with its veto, and bad clicks.
+#include "logic/ConfigKeys.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -14,8 +15,6 @@
 namespace varok::game::logic {
 
 namespace {
-
-gleam::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f, Range<float>{0.0f, 256.0f});
 
 bool is_item(const MaterialObj& obj) {
   const ObjDataPtr data = obj.obj_data();
@@ -140,7 +139,7 @@ bool Game::take_pair(MaterialObj* first, MaterialObj* second) {
 }
 
 bool Game::differences_search(const Vector2F& p) {
-  const float s = objs_box_search_size.value();
+  const float s = config_keys::objs_box_search_size.value();
   bool hit_window = false;
   for (float dx : {-0.5f, 0.0f, 0.5f}) {
     for (float dy : {-0.5f, 0.0f, 0.5f}) {

@@ -36,6 +36,19 @@ int take_points(Game& game, MaterialObj& obj, int limit) {
 
 }  // namespace
 
+std::string Game::task_list_shortfall() {
+  if (!m_task_list) return "the level has no task list";
+  if (m_task_shortfall > 0)
+    return "the level asks for " + std::to_string(m_task_shortfall) + " more objects than it holds";
+  if (m_task_list->elements_left() == 0 && !m_task_list->has_necessary_action())
+    return "the task list asks for nothing: the level is won before the first move";
+  for (uint32_t i = 0; i < m_task_list->size(); ++i) {
+    if (!m_task_list->is_element_done(i) && task_element_objs_variants(*this, *m_task_list, i).empty())
+      return "element " + std::to_string(i) + " of the task list has no object on the field to satisfy it";
+  }
+  return {};
+}
+
 void Game::check_complete_ability() {
   ProfileBlock profile("Game::Impl::check_complete_ability()");
   if (m_complete_ability_checked) return;

@@ -8,6 +8,7 @@
 #include "logic/BonusGoodClicks.h"
 #include "logic/BonusTaskManager.h"
 #include "logic/CampaignProgressData.h"
+#include "logic/ConfigKeys.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -29,12 +30,16 @@
 
 namespace varok::game::logic {
 
-namespace {
-
 // The meter of careless clicks: a foul needs a share of it above zero (or every click would be
 // one), and what a click adds and what falls each second are no more than a thousand of them.
-gleam::ConfigValueReadOnly<float> click_error("bad_clicks/@click_error", 2.0f, Range<float>{0.0f, 1000.0f});
-gleam::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_foul", 5.0f, Range<float>{0.01f, 1000.0f});
+gleam::ConfigValueReadOnly<float> config_keys::click_error("bad_clicks/@click_error", 2.0f, Range<float>{0.0f, 1000.0f});
+gleam::ConfigValueReadOnly<float> config_keys::error_for_foul("bad_clicks/@error_for_foul", 5.0f,
+                                                               Range<float>{0.01f, 1000.0f});
+
+namespace {
+
+using config_keys::click_error;
+using config_keys::error_for_foul;
 gleam::ConfigValueReadOnly<float> error_fall_speed("bad_clicks/@error_fall_speed", 1.0f, Range<float>{0.0f, 1000.0f});
 gleam::ConfigValueReadOnly<int> num_lifes("game/@num_lifes", 3, Range<int>{0, 100});
 gleam::ConfigValueReadOnly<bool> tips_infinity("debug/@tips_infinity", false);
@@ -148,8 +153,10 @@ void Game::create_level_objs() {
   m_objs.clear();
   m_erased.clear();
   for (const DynObjInfo& info : m_marking->dyn_objs()) create_dyn_obj(*this, info);
+  m_task_shortfall = 0;
   if (m_edit_mode == 0) {
     const NecessaryObjectsResult result = m_marking->generate_necessary_objs(*this);
+    m_task_shortfall = result.shortfall;
     for (size_t i = 0; i < result.objs.size(); ++i) {
       for (size_t j = i + 1; j < result.objs.size(); ++j) {
         if (result.objs[i].position().same_spot(result.objs[j].position())) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "logic/CampaignProgressData.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -137,7 +138,7 @@ void Game::load(io::IStream& in, bool restore) {
   if (r.version < 3) in.read_u8();
   r.lives = in.read_i32_in({0, 100}, "level in progress: lives");
   // Points are paid into a purse of at most a billion either way.
-  r.points = in.read_i32_in({-1000000000, 1000000000}, "level in progress: points");
+  r.points = in.read_i32_in(points_range, "level in progress: points");
   io::read_value(in, r.mission);
   if (!in.ok() || !read_objs(in, r.objs)) return;
   in.read_u8();

@@ -136,13 +136,41 @@ void LevelMarking::write_markup(io::OStream& out) const {
   out.write_i32(m_next_place_id);
 }
 
+namespace {
+
+// The written bytes read back as a level's load reads them.
+bool markup_reads_back(io::MemBuf& buffer) {
+  try {
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    in.set_exceptions(0);
+    in.read_header();
+    LevelMarking copy;
+    return copy.read_markup(in) && in.ok();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool LevelMarking::save_to(const std::string& path) const {
   io::MemBuf buffer;
   io::OStream out(&buffer);
   out.set_exceptions(0);
   out.write_header();
   write_markup(out);
-  if (!out.ok() || !platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
+  if (!out.ok()) {
+    report("Could not save the level markup: " + path);
+    return false;
+  }
+  // A markup that the next load would refuse as damaged (a place or quad past what the reader
+  // takes) would lose the whole file's edits there: the file keeps what it held.
+  if (!markup_reads_back(buffer)) {
+    report("The level markup does not read back, so it is not written: " + path);
+    return false;
+  }
+  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
     report("Could not save the level markup: " + path);
     return false;
   }

@@ -28,6 +28,8 @@ class TaskList;
 struct NecessaryObjectsResult {
   std::vector<ObjCreationData> objs;
   std::shared_ptr<TaskList> task_list;
+  // How many of the objects asked for the level could not give (its places or objects too few).
+  size_t shortfall = 0;
 };
 
 class NecessaryObjects : public io::Object {

@@ -103,6 +103,7 @@ NecessaryObjectsResult& NecessaryObjectsDifferences::generate_objs(NecessaryObje
     result.objs.push_back(in_window(places[p], 1));
   }
 
+  result.shortfall = differences < wanted ? wanted - differences : 0;
   auto list = std::make_shared<TasksListDifferences>(differences);
   list->set_output_group_size(static_cast<uint32_t>(std::max(output_group, 0)));
   result.task_list = list;

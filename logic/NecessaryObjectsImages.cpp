@@ -129,6 +129,7 @@ NecessaryObjectsResult& NecessaryObjectsImages::generate_objs(NecessaryObjectsRe
   const size_t p0 = places.size();
 
   result.objs.clear();
+  result.shortfall = 0;
   auto task_list = std::make_shared<TasksListImages>();
   task_list->set_output_group_size(static_cast<uint32_t>(std::max(output_group, 0)));
   result.task_list = task_list;
@@ -167,6 +168,7 @@ NecessaryObjectsResult& NecessaryObjectsImages::generate_objs(NecessaryObjectsRe
     remove_place(places, chosen);
   }
 
+  if (task_list->size() < wanted) result.shortfall = wanted - task_list->size();
   for (size_t p = 0; p < places.size();) {
     if (places[p].obj_name().empty()) {
       ++p;

@@ -98,6 +98,7 @@ bool NecessaryObjectsKeys::is_data_correct(const ObjsDataManager& manager) {
 NecessaryObjectsResult& NecessaryObjectsKeys::generate_objs(NecessaryObjectsResult& result, Game& game, Places places,
                                                             float rf, float nep) {
   result.objs.clear();
+  result.shortfall = 0;
   const ObjsDataManager& manager = game.objs_data_manager();
   auto task_list = std::make_shared<TasksListGroups>();
   task_list->set_output_group_size(static_cast<uint32_t>(std::max(output_group, 0)));
@@ -175,6 +176,7 @@ NecessaryObjectsResult& NecessaryObjectsKeys::generate_objs(NecessaryObjectsResu
       --need;
     }
     remove_places(places, std::vector<size_t>(used.begin(), used.end()));
+    if (need > 0) result.shortfall += static_cast<size_t>(need);
 
     for (auto it = random_pool.begin(); it != random_pool.end();) {
       it = is_any_state_contain_keys(manager, *it->second, group.keys) ? random_pool.erase(it) : std::next(it);

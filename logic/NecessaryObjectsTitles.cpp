@@ -209,6 +209,7 @@ NecessaryObjectsResult& NecessaryObjectsTitles::generate_objs(NecessaryObjectsRe
                                                               float rf, float nep) {
   result.objs.clear();
   result.task_list.reset();
+  result.shortfall = 0;
   const ObjsDataManager& manager = game.objs_data_manager();
   auto task_list = std::make_shared<TaskListTitles>();
   ObjDataList pool = manager.all_objs(true, true);
@@ -319,6 +320,7 @@ NecessaryObjectsResult& NecessaryObjectsTitles::generate_objs(NecessaryObjectsRe
     }
   }
   if (drawn.size() < count) report("M_NOT_IMPLEMENTED");
+  if (task_list->size() < count) result.shortfall = count - task_list->size();
 
   // The fixed places: every everpresent one and a share of the others.
   {

@@ -200,7 +200,15 @@ bool ObjDrawingParams::scale_extents(float sx, float sy, const Vector2F& anchor)
   float old_extents[4];
   current_extents(*this, old_extents);
   const float new_extents[4] = {anchor.x * sx, (1.0f - anchor.x) * sx, anchor.y * sy, (1.0f - anchor.y) * sy};
-  return fit_extents(old_extents, new_extents);
+  const ObjDrawingParams before = *this;
+  if (!fit_extents(old_extents, new_extents)) return false;
+  // Corners the markup's reader refuses as damage would make the next save of the level one that
+  // no load takes: such a scale or angle is refused here, as the reader would.
+  if (!plausible(*this)) {
+    *this = before;
+    return false;
+  }
+  return true;
 }
 
 bool ObjDrawingParams::grow() {

@@ -1,3 +1,4 @@
+#include "logic/ConfigKeys.h"
 #include "logic/ObjsMap.h"
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 
 namespace varok::game::logic {
 
+// A click's box: up to a quarter of the window's narrower side around it.
+gleam::ConfigValueReadOnly<float> config_keys::objs_box_search_size("game/@objs_box_search_size", 5.0f,
+                                                                     Range<float>{0.0f, 256.0f});
+
 namespace {
-gleam::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f, Range<float>{0.0f, 256.0f});
 
 bool overlaps(const RectF& a, const RectF& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -96,7 +100,7 @@ void ObjsMap::search(Game& game, const Vector2F& pos_draw, bool exact_obj, std::
   while (w < windows.size() && !windows[w].contains(pos_draw)) ++w;
   if (w == windows.size() || w >= m_cells.size()) return;
   const Vector2F pos_window = pos_draw - windows[w].pos;
-  const float side = objs_box_search_size.value();
+  const float side = config_keys::objs_box_search_size.value();
   const RectF box_draw{pos_draw.x - side / 2, pos_draw.y - side / 2, pos_draw.x - side / 2 + side,
                        pos_draw.y - side / 2 + side};
   const ObjsDataManager& manager = game.objs_data_manager();

@@ -90,6 +90,12 @@ void CampaignManager::reach_start_level() {
   core::CampaignProgressBase* progress = campaign_progress();
   const core::CampaignBase* bound_campaign = campaign();
   if (!progress || !bound_campaign) return;
+  // Every manager of the run reaches the level again (the map's, the trophy room's): once it has
+  // been played to its end it never opens again, and going on would play out every level still
+  // open and then stop the program.
+  const std::vector<StrDup> all = bound_campaign->all_levels();
+  if (std::find(all.begin(), all.end(), StrDup(wanted)) != all.end() && progress->level_info(StrDup(wanted)).complete)
+    return;
   std::vector<StrDup> open = progress->open_levels();
   while (!open.empty()) {
     for (StrDup id : open) {

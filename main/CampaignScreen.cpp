@@ -29,6 +29,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
@@ -146,7 +147,11 @@ void CampaignScreen::on_activated() {
   state.start_level_id = config.get<std::string>("debug/@start_level_id", std::string());
   state.play_all_game_actions = config.get<bool>("debug/@play_all_game_actions", false);
   state.start_level_id_used = &campaign_screen_start_level_id_used();
-  run_map_activation(state, [this](StrDup level) { start_level(level); });
+  run_map_activation(state, [this](StrDup level) {
+    start_level(level);
+    core::CampaignProgressBase* now = campaign_progress();
+    return now != nullptr ? now->level_id_curr() : StrDup();
+  });
   m_resume_level = state.resume_level;
   // Made without input for a resume that had nothing to start: the map is the player's now.
   if (!state.deactivated) control().set_enabled(true);
@@ -337,7 +342,7 @@ void CampaignScreen::on_draw(Gleam::Graphics& g) {
   }
   for (const ShownButton& shown : m_level_buttons) shown.button->draw(g);
   if (std::shared_ptr<Gleam::Image> front = m_images.image(kFrontPlane)) {
-    const int ly = gleam::app_config().get<int>("screen/@ly", 768, Range<int>{64, 4096});
+    const int ly = gleam::config_keys::screen_ly.value();
     g.DrawImage(front.get(), 0, ly - front->CellHeight());
   }
   m_text_choose_level.draw(g);

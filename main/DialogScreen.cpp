@@ -1,7 +1,5 @@
 #include "main/DialogScreen.h"
 
-#include <cstdio>
-
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "Gui/scene/GameAppAccess.h"
@@ -14,6 +12,7 @@
 #include "src/varok/Profiler.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -35,6 +34,8 @@ constexpr const char* kFont = "root/quests/font";
 constexpr int kKeyP = 80;
 
 gleam::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
+// Where the developer's line names the dialog: "x; y", a place on the screen.
+gleam::ConfigValueReadOnly<std::string> dialog_name_pos("debug/@dialog_name_pos", "0;20");
 
 std::string path(const char* suffix) { return std::string(kSkinKey) + suffix; }
 
@@ -83,16 +84,6 @@ class KeyControl : public gleam::Control {
   std::function<void(int)> m_on_key;
 };
 
-// "x;y"; a value that does not read leaves no offset, and says so.
-math::Point2<int> int_pair(const std::string& text) {
-  int x = 0;
-  int y = 0;
-  if (std::sscanf(text.c_str(), "%d ; %d", &x, &y) != 2) {
-    report_data_fault("Not two integers joined by a semicolon: \"" + text + "\"");
-    return {};
-  }
-  return {x, y};
-}
 
 }  // namespace
 
@@ -134,7 +125,9 @@ void DialogScreen::DialogPage::set_text(const std::u16string& text, const std::s
   // The model already holds the language's words, or the document's where the texts have none.
   spot.set_text(text);
   if (skin.value_exist(path("/text"), "paragraph_offset")) {
-    const math::Point2<int> offset = int_pair(skin.string(path("/text"), "paragraph_offset", ""));
+    // A place on the screen, as the scenario action's pages read it: a number far out overflowed the
+    // text's line positions.
+    const math::Point2<int> offset = skin.int_pair_in(path("/text"), "paragraph_offset", {0, 0}, bounds::place);
     spot.set_line_offset(offset.x, offset.y);
   }
 }
@@ -274,7 +267,7 @@ void DialogScreen::finish() {
 void DialogScreen::on_key_press(int key) {
   // A developer key, and only while no text box takes the letter as typing.
   if (key != kKeyP || !gleam::app_config().get<bool>("debug/@cheating", false) || gleam::text_entry_focused()) return;
-  gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f, Range<float>{0.0f, 100.0f}));
+  gleam::write_profile_report(gleam::config_keys::debug_profile_log_min_prc.value());
   ProfileBlock::clean_results();
 }
 
@@ -301,8 +294,8 @@ void DialogScreen::on_draw(Gleam::Graphics& g) {
   }
   m_page->draw(g);
   if (debug_out.value() && m_sub_quest) {
-    const math::Point2<int> at =
-        int_pair(gleam::app_config().get<std::string>("debug/@dialog_name_pos", "0;20"));
+    const Pair<int> at = bounded_pair<int>(std::string_view(dialog_name_pos.value()), Pair<int>{0, 20}, bounds::place,
+                                           bounds::place, Outside::clamp, ValueSource{gleam::app_config_name, dialog_name_pos.key()});
     g.SetColor(Gleam::Color(255, 255, 255));
     g.SetFont(gleam::skin_access().find_font("DebugFont"));
     g.DrawString(u"name: " + to_wide(m_sub_quest->name()), at.x, at.y);

@@ -28,7 +28,6 @@
 #include "main/TrophyScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
-#include "platform/Cursor.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/FStream.h"
@@ -225,9 +224,10 @@ void GameApp::OnLostFocus() {
 void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
   if (m_screen_system) {
     if (Gleam::DDInterface* display = GetDisplayDevice()) {
-      // The logos and the loading hide the pointer (its display count below zero): the game's
-      // own pointer picture stays away with it.
-      if (Gleam::DDImage* screen = display->GetScreenImage(); screen != nullptr && platform::cursor_display_count() >= 0) {
+      // The manager draws nothing while its pointer is hidden (the logos, the loading, a
+      // penalty). The display count is no guide: the screen system lowers it for the game's own
+      // pointer whenever the pointer is over the window.
+      if (Gleam::DDImage* screen = display->GetScreenImage(); screen != nullptr) {
         Gleam::Graphics g(screen);
         m_screen_system->cursor_manager().draw(g);
       }

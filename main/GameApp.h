@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Gui/scene/GameAppAccess.h"
+#include "Gui/screens/GameScreensAccess.h"
 #include "Core/ProfilesList.h"
 #include "src/varok/HiResTimer.h"
 #include "src/varok/gleam/Sound.h"
@@ -24,7 +24,7 @@ class ScreenSystem;
 class ScreensDataCache;
 }  // namespace gui
 
-class GameApp : public gleam::App, public gui::GameAppAccess {
+class GameApp : public gleam::App, public gui::GameScreensAccess {
  public:
   // Throws std::runtime_error "Cannot open data/properties.xml" when the product file is missing.
   GameApp();

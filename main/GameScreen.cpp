@@ -219,6 +219,7 @@ void GameScreen::on_calculate() {
     // it was, and the screen goes back to where it came from.
     try {
       desktop.start_level();
+      desktop.refuse_unplayable_level();
     } catch (const std::exception& error) {
       logic::report("The level " + desktop.level_info().level_dir + " cannot be started: " + error.what());
       logic::ask("The level cannot be started:\n" + std::string(error.what()), "Error",

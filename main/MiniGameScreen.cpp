@@ -118,6 +118,7 @@ struct MiniGameScreen::Impl_ {
   void apply_cursor_request();
   void set_up_progress_bar();
   void step_progress_bar(float dt);
+  void place_progress_bar();
 
   MiniGameScreen& screen;
   ScreenSystem& system;
@@ -379,16 +380,21 @@ void MiniGameScreen::Impl_::set_up_progress_bar() {
   progress_motion.start(0, skin.float_value_in(path, "speed_max", 0.8f, bar_speed),
                         skin.float_value_in(path, "accel", 2.0f, bar_accel),
                         skin.float_value_in(path, "back_accel_path", 0.15f, bounds::unit));
-  const math::Dimensions2 size = progress_spot.dimensions();
-  progress_spot.set_position({progress_x - static_cast<int>(size.width), progress_y - static_cast<int>(size.height)});
+  // The bar is drawn empty from the start (the lesson asks the player to fill it), so it waits
+  // in its track's row, left of the track under the patch, rather than above it.
+  place_progress_bar();
+}
+
+void MiniGameScreen::Impl_::place_progress_bar() {
+  const float width = static_cast<float>(progress_spot.dimensions().width);
+  progress_spot.set_position({progress_x - static_cast<int>((1 - progress_shown) * width), progress_y});
 }
 
 void MiniGameScreen::Impl_::step_progress_bar(float dt) {
   if (progress == nullptr) return;
   const float target = gleam::mini_game_progress_target(progress->consumed_count(), progress->consume_for_complete());
   progress_shown = progress_motion.step(dt, progress_shown, target);
-  const float width = static_cast<float>(progress_spot.dimensions().width);
-  progress_spot.set_position({progress_x - static_cast<int>((1 - progress_shown) * width), progress_y});
+  place_progress_bar();
 }
 
 MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScreen(*data.screen_system, data.skin_path) {
@@ -454,7 +460,7 @@ void MiniGameScreen::on_draw(Gleam::Graphics& g) {
   ProfileBlock profile("MiniGameScreen::on_screen_control_draw()");
   if (m->background) g.DrawImage(m->background.get(), 0, 0);
   m->game->draw(g);
-  if (m->progress_shown != 0) {
+  if (m->progress != nullptr) {
     m->progress_spot.draw(g);
     if (m->progress_patch) g.DrawImage(m->progress_patch.get(), 0, 0);
   }

@@ -92,6 +92,7 @@ TrophyScreen::TrophyScreen(ScreenSystem& system, int32_t mode, bool resume)
         return current ? current->open_levels() : std::vector<StrDup>();
       }) {
   fill_screen(control());
+  m_shop = mode == campaign_mode || gleam::common_skin_access().bool_value(kPath, "shop_in_view_mode", false);
   m_play = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/play"));
   m_done = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/done"));
   m_menu = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/menu"));
@@ -115,9 +116,13 @@ TrophyScreen::TrophyScreen(ScreenSystem& system, int32_t mode, bool resume)
     m_play->hide();
     m_menu->hide();
     m_back->set_visible(true);
-    m_toggle->disable();
-    m_toggle->hide();
-    m_buy_interface->on_hidden();
+    if (!m_shop) {
+      m_toggle->disable();
+      m_toggle->hide();
+      m_buy_interface->on_hidden();
+    } else if (m_buy_interface->state() == BuyInterface::shown) {
+      m_buy_interface->show_controls();
+    }
   } else {
     m_play->set_visible(true);
     m_menu->set_visible(true);
@@ -126,7 +131,7 @@ TrophyScreen::TrophyScreen(ScreenSystem& system, int32_t mode, bool resume)
   }
   if (gleam::app_config().get<bool>("debug/@buttons_for_all_levels", false)) make_level_buttons();
 
-  if (m_mode == campaign_mode) {
+  if (m_shop) {
     gleam::SkinAccess& language = gleam::skin_access();
     const std::string money = path_of("/money");
     m_purse_text = language.text(money);
@@ -303,7 +308,7 @@ void TrophyScreen::on_cancel() {
 
 void TrophyScreen::on_select() {
   BasicScreen::on_select();
-  if (m_mode != campaign_mode) return;
+  if (!m_shop) return;
   m_buy_interface->on_select(m_mouse, [this](const core::Trophy& t) { on_trophy_bought(t, true); });
 }
 
@@ -385,7 +390,7 @@ void TrophyScreen::draw_renderers(Gleam::Graphics& g, std::optional<core::Trophy
 
 void TrophyScreen::on_draw(Gleam::Graphics& g) {
   std::optional<core::Trophy> candidate;
-  if (m_mode == campaign_mode) {
+  if (m_shop) {
     candidate = m_buy_interface->trophy_at(m_mouse);
     if (candidate) {
       auto data = std::make_shared<GameActionData_Trophy>(params_of(*candidate));
@@ -401,11 +406,11 @@ void TrophyScreen::on_draw(Gleam::Graphics& g) {
   }
   draw_renderers(g, candidate);
 
-  if (m_mode == view_mode && !m_overlay_picture.empty()) {
+  if (!m_shop && !m_overlay_picture.empty()) {
     if (std::shared_ptr<Gleam::Image> picture = m_images.image(m_overlay_picture))
       g.DrawImage(picture.get(), m_overlay_at.x, m_overlay_at.y);
   }
-  if (m_mode == campaign_mode) {
+  if (m_shop) {
     m_buy_interface->draw(g);
     draw_purse(g);
   }

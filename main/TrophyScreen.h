@@ -1,9 +1,10 @@
 #pragma once
 // The trophy room: the current chapter's trophies that the player owns, each at its place and
-// depth over a painted room. In view mode the player only looks; in campaign mode the room is the
-// campaign's hub when the map is off: a sliding shop sells trophies for the purse the levels
-// filled, play starts the next level, the menu button opens the game break, and the finished
-// campaign leads to the best results.
+// depth over a painted room. In view mode the player only looks, unless the common skin's
+// "shop_in_view_mode" opens the shop there too (a campaign played from the map has no other place
+// to spend its purse); in campaign mode the room is the campaign's hub when the map is off: a
+// sliding shop sells trophies for the purse the levels filled, play starts the next level, the
+// menu button opens the game break, and the finished campaign leads to the best results.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,8 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   void play_sound(const std::string& path) const;
 
   int32_t mode() const { return m_mode; }
+  // Whether the shop sells here: always in campaign mode, in view mode by the common skin's switch.
+  bool shop_open() const { return m_shop; }
   gleam::ImageTextPushButton& play_button() const { return *m_play; }
   gleam::ImageTextPushButton& done_button() const { return *m_done; }
   gleam::ImageTextPushButton& menu_button() const { return *m_menu; }
@@ -102,6 +105,7 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   void draw_purse(Gleam::Graphics& g);
 
   int32_t m_mode;
+  bool m_shop = false;
   std::unique_ptr<gleam::ImageTextPushButton> m_play;
   std::unique_ptr<gleam::ImageTextPushButton> m_done;
   std::unique_ptr<gleam::ImageTextPushButton> m_menu;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/QuitSignals.h"
 
 namespace platform {
 namespace {
@@ -353,6 +354,8 @@ std::vector<FolderEntry> list_folder(std::string_view pattern) {
 }
 
 bool write_file_atomically(std::string_view path, std::string_view contents, const BeforeReplace& before_replace) {
+  // A program ended from outside lets this write finish, or not begin.
+  const WholeFileWrite whole;
   std::string target = resolve_path(path);
   if (target.empty()) return fail(ENOENT);
   std::string old;

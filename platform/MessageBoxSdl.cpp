@@ -8,6 +8,7 @@
 
 #include "platform/Debug.h"
 #include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/Text.h"
 #include "platform/WindowSdl.h"
 
@@ -33,6 +34,12 @@ void Log(std::string_view text, std::string_view caption) {
 int ShowDesktopBox(std::string_view text, std::string_view caption, unsigned type, SDL_Window* parent) {
   Log(text, caption);
   MessageBoxLayout layout = message_box_layout(type);
+  // What the box's close button answers; a program asked to end from outside asks no more.
+  const int closed = layout.escape_answer != 0 ? layout.escape_answer : layout.default_answer;
+  if (quit_requested()) {
+    debug_output("[message box] not shown: the program is ending\n");
+    return closed;
+  }
 
   std::vector<SDL_MessageBoxButtonData> buttons;
   for (const MessageBoxButtonDesc& button : layout.buttons) {
@@ -60,12 +67,23 @@ int ShowDesktopBox(std::string_view text, std::string_view caption, unsigned typ
   data.buttons = buttons.data();
 
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+  int failed = 0;
+  {
+    // On X the box runs in a forked copy of the program, which must not outlive it: it would
+    // hold the program's display connection, and so its window on the screen.
+    const BoundChildren bound;
+    failed = SDL_ShowMessageBox(&data, &pressed);
+  }
+  if (quit_requested()) {
+    debug_output("[message box] closed: the program is ending\n");
+    return closed;
+  }
+  if (failed != 0) {
     debug_output(std::string("[message box] not shown: ") + SDL_GetError() + "\n");
     return layout.default_answer;
   }
   // Closed through the window frame rather than a button.
-  if (pressed < 0) return layout.escape_answer != 0 ? layout.escape_answer : layout.default_answer;
+  if (pressed < 0) return closed;
   return pressed;
 }
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/Clock.h"
+#include "platform/QuitSignals.h"
 #include "platform/WindowSdl.h"
 
 namespace platform {
@@ -94,6 +95,8 @@ struct VideoState {
   int frame_right = 0;
   std::u16string local_clipboard;
   void (*closing_hook)(WindowId) = nullptr;
+  // A quit signal reaches the windows once, the first time there are windows to reach.
+  bool quit_signal_delivered = false;
 };
 
 VideoState& video_state() {
@@ -1351,6 +1354,11 @@ void invalidate_window(WindowId window) {
 
 bool next_message(Message& msg) {
   auto& s = video_state();
+  if (!s.quit_signal_delivered && !s.windows.empty() && quit_requested()) {
+    // Asked to end from outside (QuitSignals.h): the end of the desktop's session.
+    s.quit_signal_delivered = true;
+    translate(window_event(RawEvent::Kind::Quit, kNoWindowId));
+  }
   if (pop(msg)) return true;
   pump_system();
   if (pop(msg)) return true;

@@ -33,9 +33,11 @@ varok_test_packages=(python3-networkx python3-scipy python3-numpy libsox-fmt-mp3
   imagemagick
   # The pick lock's projection is checked against Eigen's hyperplanes and lines.
   libeigen3-dev
-  # The program is killed under a message box on a real X display, which Xvfb serves; the box
-  # draws its text in the server's core fonts.
-  xvfb xfonts-base)
+  # The program is killed and asked to end under a message box on a real X display, which Xvfb
+  # serves; the box draws its text in the server's core fonts, and xwininfo finds the windows. The
+  # pointer over the program's window on that display is moved and read through Xlib and XFixes
+  # (tests/main/x_pointer.cpp).
+  xvfb xfonts-base x11-utils libx11-dev libxfixes-dev)
 # Only the benchmark build uses these (bench.sh asks for them): the object streams are timed
 # beside Boost.Serialization's binary archives. Without it the benchmark leaves that peer out.
 varok_bench_packages=(libboost-serialization-dev)

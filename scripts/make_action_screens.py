@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Makes the pictures of the level actions' screens with Pillow: the comics panels (the start
 page's three, which a new game opens with, and the study's two) and the scenario page's letter,
-composed from Debian's openclipart-png (public domain) over painted skies and paper.
+composed from Debian's openclipart-png (public domain) over painted skies and paper, and the
+scenario page's log book (the keeper's log, whose pages fill the diary), drawn here.
 
 Sources (under /usr/share/openclipart/png): transportation/boating/sailboat_illustration.png,
 transportation/vehicles/lighthouse_01.png, office/addressed_envelope_with_stamp_01.png,
@@ -84,6 +85,28 @@ def main():
     letter = clipart("office/envelope_01.png", (440, 440))
     page.alpha_composite(letter, (40 + (460 - letter.width) // 2, 150 + (440 - letter.height) // 2))
     save(page, "gui", "scenario", "letter.png")
+    save(log_page(), "gui", "scenario", "log.png")
+
+
+def log_page():
+    """The keeper's log lying open on the desk at the left, the paper for the words at the right."""
+    page = sky((1024, 768), (70, 52, 36), (40, 28, 20))
+    draw = ImageDraw.Draw(page)
+    draw.rectangle([560, 120, 990, 640], fill=(236, 222, 190, 255), outline=(120, 90, 60, 255), width=6)
+    # The cover under the pages, a little larger than them.
+    draw.rounded_rectangle([52, 206, 508, 534], radius=14, fill=(92, 38, 30, 255), outline=(40, 16, 12, 255), width=4)
+    for left, right in ((66, 280), (280, 494)):
+        draw.rectangle([left, 220, right, 520], fill=(240, 228, 196, 255), outline=(150, 120, 84, 255), width=2)
+        for y in range(262, 510, 22):
+            draw.line([(left + 16, y), (right - 16, y)], fill=(176, 196, 214, 255), width=1)
+        # Lines of faded ink on the first rules of each page.
+        for n, y in enumerate(range(258, 400, 22)):
+            end = right - 24 - (n * 37) % 70
+            draw.line([(left + 22, y), (end, y)], fill=(70, 60, 80, 255), width=2)
+    draw.line([(280, 214), (280, 526)], fill=(120, 90, 60, 255), width=4)
+    # The ribbon that keeps the page.
+    draw.polygon([(300, 520), (316, 520), (316, 590), (308, 580), (300, 590)], fill=(170, 30, 40, 255))
+    return page
 
 
 def lighthouse_scene(tool):

@@ -8,9 +8,11 @@
 - background_1: the keyhole's collar, drawn over the key where it enters the lock.
 - key: the key of openclipart-png's "tools/key_jordan_wiens_01.png" (public domain), turned to
   point down with its bow at the top and coloured brass.
-- door_handle: sixteen frames of 160 x 160 one under another, the lever turning down a little
+- door_handle: sixteen frames of 160 x 200 one under another, the lever turning down a notch
   further with each frame, and "door_handle_anim.dat" saying where each frame lies: three frames
-  of the warning's swing below the rest frame, two frames per successful turn or push.
+  of the warning's swing below the rest frame, two frames per successful turn or push. The notches
+  and the handle's slow motions in the settings are what the player sees of the lock: a pin set
+  drops the lever, a key about to slip shakes it back.
 - action_rotation_hint, action_pushing_hint: a curved and a straight arrow.
 - data/en.xml: the hint texts under "menu/twins_pick_lock", in windows-1251.
 - data/logic/levels/mini_games.xml: the key "twins_pick_lock".
@@ -39,8 +41,10 @@ DOOR = (232, 40, 792, 740)
 NORMAL = (0.12, -0.22, 1.0)
 LIGHT = (0.7, 0.8, 1.0)
 EYE_DIST = 1400.0
-HANDLE_POS = (610, 250)
-HANDLE_FRAME = 160
+# The frames' corner; the handle's rose lies at HANDLE_PIVOT in each frame.
+HANDLE_POS = (610, 210)
+HANDLE_W, HANDLE_H = 160, 200
+HANDLE_PIVOT = (40, 80)
 HANDLE_FRAMES = 16
 HINT_POS = (60, 560)
 TEXTS = {
@@ -59,9 +63,9 @@ KEYS = {
         '      <foul_depth_return_params accel_abs="1600" speed_max_abs="400" back_accel_abs="1600"/>\n'
         '    </key>\n'
         '    <door_handle position="%d;%d" success_click_frames="2" warning_click_frames="3">\n'
-        '      <warning_click_movement_0 accel_abs="300" speed_max_abs="40" back_accel_abs="300"/>\n'
-        '      <warning_click_movement_1 accel_abs="300" speed_max_abs="40" back_accel_abs="300"/>\n'
-        '      <success_click_movement accel_abs="200" speed_max_abs="30" back_accel_abs="200"/>\n'
+        '      <warning_click_movement_0 accel_abs="40" speed_max_abs="8" back_accel_abs="40"/>\n'
+        '      <warning_click_movement_1 accel_abs="40" speed_max_abs="8" back_accel_abs="40"/>\n'
+        '      <success_click_movement accel_abs="40" speed_max_abs="8" back_accel_abs="40"/>\n'
         '      <foul_movement_params accel_abs="200" speed_max_abs="40" back_accel_abs="200"/>\n'
         '    </door_handle>\n'
         '    <action_hint>\n'
@@ -186,20 +190,21 @@ def key():
 
 
 def handle_frames():
-    strip = Image.new("RGBA", (HANDLE_FRAME, HANDLE_FRAME * HANDLE_FRAMES), (0, 0, 0, 0))
+    strip = Image.new("RGBA", (HANDLE_W, HANDLE_H * HANDLE_FRAMES), (0, 0, 0, 0))
     for f in range(HANDLE_FRAMES):
-        frame = Image.new("RGBA", (HANDLE_FRAME, HANDLE_FRAME), (0, 0, 0, 0))
+        frame = Image.new("RGBA", (HANDLE_W, HANDLE_H), (0, 0, 0, 0))
         d = ImageDraw.Draw(frame)
-        cx, cy = 40, 40
+        cx, cy = HANDLE_PIVOT
         d.ellipse([cx - 30, cy - 30, cx + 30, cy + 30], fill=(170, 132, 60, 255), outline=(110, 80, 30, 255), width=3)
-        # The lever, from a little above level at rest frame 3 to well down at the last frame.
-        angle = math.radians(-12 + (f - 3) * 4.5)
+        # The lever, from above level at rest frame 3 to well down at the last frame, a notch a
+        # frame that the eye sees from the keyhole.
+        angle = math.radians(-12 + (f - 3) * 6.5)
         ex, ey = cx + 110 * math.cos(angle), cy + 110 * math.sin(angle)
         d.line([(cx, cy), (ex, ey)], fill=(120, 88, 34, 255), width=20)
         d.line([(cx, cy), (ex, ey)], fill=(214, 178, 96, 255), width=12)
         d.ellipse([ex - 11, ey - 11, ex + 11, ey + 11], fill=(214, 178, 96, 255), outline=(120, 88, 34, 255), width=3)
         d.ellipse([cx - 14, cy - 14, cx + 14, cy + 14], fill=(226, 190, 104, 255))
-        strip.paste(frame, (0, f * HANDLE_FRAME))
+        strip.paste(frame, (0, f * HANDLE_H))
     return strip
 
 
@@ -234,8 +239,8 @@ def main():
     save(key(), DIR + "/key.png")
     save(handle_frames(), DIR + "/door_handle.png")
     mini_game_data.write_anim_dat(os.path.join(ROOT, DIR, "door_handle_anim.dat"),
-                                  [(0, f * HANDLE_FRAME, HANDLE_FRAME, (f + 1) * HANDLE_FRAME)
-                                   for f in range(HANDLE_FRAMES)], HANDLE_FRAME, HANDLE_FRAME)
+                                  [(0, f * HANDLE_H, HANDLE_W, (f + 1) * HANDLE_H)
+                                   for f in range(HANDLE_FRAMES)], HANDLE_W, HANDLE_H)
     save(arrow_hint(True), DIR + "/action_rotation_hint.png")
     save(arrow_hint(False), DIR + "/action_pushing_hint.png")
     with open(os.path.join(ROOT, DIR, "SOURCES.txt"), "w") as f:
@@ -245,4 +250,5 @@ def main():
     write_keys()
 
 
-main()
+if __name__ == "__main__":
+    main()

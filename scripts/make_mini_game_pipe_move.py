@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Makes the cellar's pipe move with Pillow into data/gui/MiniGames/pipe_move/: the 640 x 360 pipe
-picture (a copper pipe with two bends on a clear ground), its cutting mask (the opaque white begin,
-five loose pieces in colours of their own, the opaque black end) and its marking mask (a line one
-pixel thick in a colour of its own on both sides of each joint), the welding spark and the drop of
-a leak, the test check button's valve, and the background (the cellar's brick wall, with the run
-the loose pieces fill shaded on it and ringed in chalk). The six sounds of a piece and the leak's are made by sox.
-The cellar's key in mini_games.xml is written with scripts/mini_game_data.py. Drawn shapes and
-fixed placements only; the same run gives the same bytes.
+"""Makes the cellar's pipe move with Pillow into data/gui/MiniGames/pipe_move/: the 840 x 340 pipe
+picture (a copper pipe with two bends on a clear ground, from an iron cistern with its stop valve,
+well inside the screen's left edge, to a brass tap above a bucket), its cutting mask (the opaque
+white begin with the cistern, five loose pieces in colours of their own, the opaque black end with
+the tap) and its marking mask (a line one pixel thick in a colour of its own on both sides of each
+joint), the welding spark and the drop of a leak, the test check button's valve, and the
+background (the cellar's brick wall, with the run the loose pieces fill shaded on it and ringed in
+chalk, and the bucket under the tap). The six sounds of a piece and the leak's are made by sox.
+The cellar's key in mini_games.xml is written with scripts/mini_game_data.py: the loose pieces lie
+on the floor, dull until they are welded, when they take the copper's shine. Drawn shapes and
+fixed placements only; the same run gives the same pictures.
 
     apt-get install python3-pil sox libsox-fmt-base
     /usr/bin/python3 scripts/make_mini_game_pipe_move.py
@@ -24,25 +27,38 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DATA = os.environ.get("VAROK_DATA_OUT", os.path.join(ROOT, "data"))
 GRAPHICS = "data/gui/MiniGames/pipe_move"
 OUT = os.path.join(DATA, "gui", "MiniGames", "pipe_move")
-W, H = 640, 360
+# The pipe picture lies at the screen's top-left corner, so its points are the screen's.
+W, H = 840, 340
 SCREEN_W, SCREEN_H = 1024, 768
 R = 16  # half the pipe's width
+# The pipe's course, drawn first about the corner and moved into the wall by OX, OY.
+OX, OY = 140, 40
 
-# The pipe's centre line: runs joined at right angles.
-PATH = [(0, 90), (220, 90), (220, 270), (420, 270), (420, 180), (640, 180)]
-# The loose pieces' boxes (left, top, right, bottom, exclusive) and the end's; the rest of the
-# picture is the begin's region, so that every region is one piece and the fixed begin carries
-# the empty ground.
+
+def moved(box):
+    return tuple(v + (OX if i % 2 == 0 else OY) for i, v in enumerate(box))
+
+
+# The pipe's centre line: runs joined at right angles, from the cistern's side to the tap's body.
+PATH = [moved(p) for p in [(0, 90), (220, 90), (220, 270), (420, 270), (420, 180), (640, 180)]]
+# The loose pieces' boxes (left, top, right, bottom, exclusive) and the end's, which holds the
+# tap; the rest of the picture is the begin's region, so that every region is one piece and the
+# fixed begin carries the cistern and the empty ground.
 LOOSE = [
-    ((100, 70, 170, 111), (200, 60, 60)),
-    ((170, 70, 270, 291), (60, 170, 70)),
-    ((270, 250, 340, 291), (70, 90, 220)),
-    ((340, 160, 470, 291), (220, 190, 60)),
-    ((470, 160, 550, 201), (170, 70, 190)),
+    (moved((100, 70, 170, 111)), (200, 60, 60)),
+    (moved((170, 70, 270, 291)), (60, 170, 70)),
+    (moved((270, 250, 340, 291)), (70, 90, 220)),
+    (moved((340, 160, 470, 291)), (220, 190, 60)),
+    (moved((470, 160, 550, 201)), (170, 70, 190)),
 ]
-END = (550, 160, 640, 201)
+END = (moved((550, 160, 640, 201))[0], 176, 816, 276)
 # Each joint: the column where the right-hand piece starts and the run's centre row.
-JOINTS = [(100, 90), (170, 90), (270, 270), (340, 270), (470, 180), (550, 180)]
+JOINTS = [moved(j) for j in [(100, 90), (170, 90), (270, 270), (340, 270), (470, 180), (550, 180)]]
+# The cistern on the wall that the pipe leaves, and the tap it ends in (its body's left edge and
+# the pipe's row).
+CISTERN = (52, 64, OX, 200)
+TAP = (PATH[-1][0], PATH[-1][1])
+BUCKET = (TAP[0] - 4, 330, TAP[0] + 52, 389)
 JOINT_COLOURS = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (0, 255, 255), (255, 0, 255)]
 
 
@@ -73,7 +89,43 @@ def pipe():
             for dy in range(-R, R + 1):
                 r, g, b, a = px[x + dx, cy + dy]
                 px[x + dx, cy + dy] = (r * 3 // 4, g * 3 // 4, b * 3 // 4, a)
+    draw = ImageDraw.Draw(img)
+    cistern(draw)
+    tap(draw)
     return img
+
+
+def cistern(draw):
+    """The iron cistern the water comes from: riveted, with a gauge glass showing the water, and
+    a red stop valve on the pipe where it leaves."""
+    left, top, right, bottom = CISTERN
+    draw.rounded_rectangle([left, top, right - 1, bottom - 1], radius=8, fill=(76, 92, 88, 255),
+                           outline=(40, 50, 48, 255), width=3)
+    draw.rectangle([left + 4, top + 14, right - 5, top + 18], fill=(58, 72, 68, 255))
+    draw.rectangle([left + 4, bottom - 19, right - 5, bottom - 15], fill=(58, 72, 68, 255))
+    for x in range(left + 10, right - 6, 14):
+        for y in (top + 7, bottom - 8):
+            draw.ellipse([x - 2, y - 2, x + 2, y + 2], fill=(130, 146, 140, 255))
+    glass = [left + 16, top + 28, left + 30, bottom - 28]
+    draw.rectangle(glass, fill=(200, 220, 226, 255), outline=(40, 50, 48, 255), width=2)
+    draw.rectangle([glass[0] + 2, glass[1] + 30, glass[2] - 2, glass[3] - 2], fill=(70, 130, 210, 255))
+    # The stop valve's hand wheel, seen from the front, on the pipe a little way out.
+    cx, cy, r = PATH[0][0] + 48, PATH[0][1], 20
+    draw.ellipse([cx - r, cy - r, cx + r, cy + r], outline=(150, 28, 24, 255), width=6)
+    draw.line([(cx - r + 3, cy), (cx + r - 3, cy)], fill=(180, 36, 30, 255), width=4)
+    draw.line([(cx, cy - r + 3), (cx, cy + r - 3)], fill=(180, 36, 30, 255), width=4)
+    draw.ellipse([cx - 6, cy - 6, cx + 6, cy + 6], fill=(220, 190, 110, 255))
+
+
+def tap(draw):
+    """The brass tap the pipe ends in: its body, the handle on top and the spout turned down."""
+    x, y = TAP
+    brass, dark = (214, 172, 84, 255), (120, 88, 34, 255)
+    draw.rounded_rectangle([x - 4, y - 18, x + 28, y + 18], radius=6, fill=brass, outline=dark, width=2)
+    draw.rectangle([x + 10, y - 30, x + 14, y - 18], fill=dark)
+    draw.rounded_rectangle([x, y - 36, x + 24, y - 28], radius=3, fill=(180, 36, 30, 255), outline=dark, width=1)
+    draw.rectangle([x + 6, y + 18, x + 20, y + 46], fill=brass, outline=dark, width=2)
+    draw.rectangle([x + 3, y + 46, x + 23, y + 52], fill=brass, outline=dark, width=2)
 
 
 def cutting_mask():
@@ -154,13 +206,23 @@ def background():
     pipe_alpha = pipe().getchannel("A")
     gap = Image.new("L", (W, H), 0)
     gap_draw = ImageDraw.Draw(gap)
-    for (left, top, right, bottom), _ in LOOSE + [(END, None)]:
+    for (left, top, right, bottom), _ in LOOSE:
         gap_draw.rectangle([left, top, right - 1, bottom - 1], fill=255)
     shape.paste(Image.composite(pipe_alpha, gap, gap), (0, 0))
     ring = Image.eval(shape.filter(ImageFilter.MaxFilter(5)), lambda v: v)
     ring = Image.composite(Image.new("L", shape.size, 0), ring, shape)
-    img = Image.composite(Image.new("RGBA", img.size, (24, 20, 18, 255)), img, shape.point(lambda v: v * 150 // 255))
+    # Light enough that a loose piece's shadow shows on it.
+    img = Image.composite(Image.new("RGBA", img.size, (24, 20, 18, 255)), img, shape.point(lambda v: v * 110 // 255))
     img = Image.composite(Image.new("RGBA", img.size, (236, 226, 200, 255)), img, ring)
+    # The bucket on the floor under the tap.
+    draw = ImageDraw.Draw(img)
+    left, top, right, bottom = BUCKET
+    draw.polygon([(left, top), (right, top), (right - 6, bottom), (left + 6, bottom)], fill=(132, 92, 52, 255),
+                 outline=(70, 46, 26, 255))
+    for y in (top + 12, bottom - 12):
+        draw.line([(left + 2, y), (right - 2, y)], fill=(90, 90, 96, 255), width=3)
+    draw.ellipse([left, top - 6, right, top + 6], fill=(60, 40, 24, 255), outline=(70, 46, 26, 255))
+    draw.arc([left + 4, top - 34, right - 4, top + 10], 200, 340, fill=(90, 90, 96, 255), width=2)
     return img.convert("RGB")
 
 
@@ -200,12 +262,11 @@ def key():
         '                    element_shadow_alpha="110" leak_spots_per_sec="24" leak_spot_play_time="0.9"',
         '                    leak_spot_speed_interval="60;140" leak_image_path="%s/drop">' % GRAPHICS,
         '    <element down_shadow_shift="3;4" up_shadow_shift="10;14" detach_radius="20" up_scale="1.08"',
-        '             color_change_time="0.6" not_attached_color="200;200;200" connected_with_begin_color="255;235;200"',
+        '             color_change_time="0.6" not_attached_color="120;130;150" connected_with_begin_color="255;235;200"',
         '             connected_with_end_color="235;235;255" connected_with_begin_and_end_color="255;255;255">',
         '      <shift_mover_params accel_abs="12" speed_max_abs="5" back_accel_abs="12"/>',
         "    </element>",
         '    <elements_creation_zone_0 position="40;420" dimensions="880;300"/>',
-        '    <elements_creation_zone_1 position="680;60" dimensions="240;280"/>',
         "  </cellar_pipe_move>\n"])
 
 

@@ -8,7 +8,9 @@ given the a3d tool, the animations from their descriptions:
   the failure as textured quads in a3d animations that play once (item.a3d and the others, from
   their .a3d.txt descriptions). The sources are listed in SOURCES.txt beside them.
 - data/gui/MiniGames/carving/: the twins' old panel (the pattern picture), the tablet's
-  upper and lower layers (wood drawn grain by grain), the background, and instrument 0's button
+  upper and lower layers (wood drawn grain by grain; the upper one with a pencil ring where each
+  hollow of the pattern falls, so that the player sees where to stamp), the background, and
+  instrument 0's button
   pictures, cursor, mark mask and shadow and its marks on the pattern picture (six opaque pixels).
 
 - data/sound/game/restore_places/ and data/sound/game/carving/: a mark set, a round won and lost,
@@ -134,6 +136,8 @@ def make_places(tool):
 ORIGINAL = 160
 TABLET = 2 * ORIGINAL
 MARK = 15
+# The radius of the pencil ring that marks each hollow's place on the tablet.
+GUIDE = 12
 # Six marks about the middle of the pattern picture.
 MARKS = [(80 + round(40 * math.sin(i * math.pi / 3)), 80 - round(40 * math.cos(i * math.pi / 3))) for i in range(6)]
 
@@ -164,6 +168,18 @@ def carving_original():
     r = MARK / 4
     for x, y in MARKS:
         draw.ellipse([x - r, y - r, x + r, y + r], fill=(92, 54, 24, 255))
+    return img
+
+
+def tablet_guide(img):
+    """A graphite ring about each mark's place on the tablet: inside it a stamp lies within the
+    game's tolerance (error_dist_max, 16 tablet pixels along each axis), and the hollow cut there
+    leaves the ring round it."""
+    draw = ImageDraw.Draw(img)
+    scale = TABLET // ORIGINAL
+    for x, y in MARKS:
+        cx, cy = x * scale, y * scale
+        draw.ellipse([cx - GUIDE, cy - GUIDE, cx + GUIDE, cy + GUIDE], outline=(84, 84, 96, 255), width=2)
     return img
 
 
@@ -234,7 +250,7 @@ def make_carving():
     carving_background().save(out % "background", optimize=True)
     carving_original().save(out % "original", optimize=True)
     carving_marks().save(out % "instrument_0_marks_orig", optimize=True)
-    wood((TABLET, TABLET), (226, 190, 136), 7).save(out % "layer_upper", optimize=True)
+    tablet_guide(wood((TABLET, TABLET), (226, 190, 136), 7)).save(out % "layer_upper", optimize=True)
     wood((TABLET, TABLET), (120, 74, 36), 11).save(out % "layer_lower", optimize=True)
     tool = os.path.join(CARVING, "Instrument_0")
     os.makedirs(tool, exist_ok=True)

@@ -3,7 +3,9 @@
 # (docs/images/*.png: the menu, the map and the garden, then every scene and mini-game of the demo
 # campaign): the game runs headless on the software path from the bundled data, driven by mouse
 # and keyboard messages as the real-program tests drive it, and its shown frames are written as
-# PNG files.
+# PNG files. Each shows the game's pointer where the picture's mouse rests (on a button, mostly),
+# the mouse moved as the window reports a move, so that the program hides the system's pointer
+# over its window and draws its own as on a desktop; a picture without it fails.
 # Usage: scripts/make_screenshots.sh [test build folder, default build/test]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -19,9 +19,10 @@ import re
 import subprocess
 import sys
 
-source, build = sys.argv[1], sys.argv[2]
-pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
-roots = {e for e in os.listdir(source) if e not in (".git", "build")}
+# The pages, the tree and the build: set by configure (tests/check_docs_commands.py reads the
+# pages through this file's walk too).
+source = build = None
+pages, roots, outputs = [], set(), set()
 
 
 def build_outputs():
@@ -31,7 +32,12 @@ def build_outputs():
     return {line.split(":", 1)[0] for line in listing.stdout.splitlines() if ":" in line}
 
 
-outputs = build_outputs()
+def configure(source_folder, build_folder):
+    global source, build, pages, roots, outputs
+    source, build = source_folder, build_folder
+    pages = [os.path.join(source, "README.md")] + sorted(glob.glob(os.path.join(source, "docs", "*.md")))
+    roots = {e for e in os.listdir(source) if e not in (".git", "build")}
+    outputs = build_outputs()
 
 
 def tree_path_exists(path):
@@ -82,36 +88,42 @@ def normalised(word):
     return word or None
 
 
-failures = []
-checked = 0
-for page in pages:
-    relative_page = os.path.relpath(page, source)
-    with open(page, encoding="utf-8") as f:
-        text = f.read()
-    for number, word, is_link in candidates(text):
-        if is_link:
-            word = word.split("#", 1)[0]
-            if not word or "://" in word:
+def main():
+    configure(sys.argv[1], sys.argv[2])
+    failures = []
+    checked = 0
+    for page in pages:
+        relative_page = os.path.relpath(page, source)
+        with open(page, encoding="utf-8") as f:
+            text = f.read()
+        for number, word, is_link in candidates(text):
+            if is_link:
+                word = word.split("#", 1)[0]
+                if not word or "://" in word:
+                    continue
+                path = os.path.normpath(os.path.join(os.path.dirname(relative_page), word))
+                checked += 1
+                if not tree_path_exists(path):
+                    failures.append(f"{relative_page}:{number}: the link {word} leads nowhere")
                 continue
-            path = os.path.normpath(os.path.join(os.path.dirname(relative_page), word))
-            checked += 1
-            if not tree_path_exists(path):
-                failures.append(f"{relative_page}:{number}: the link {word} leads nowhere")
-            continue
-        path = normalised(word)
-        if path is None:
-            continue
-        first = path.split("/", 1)[0]
-        if first == "build" and "/" in path:
-            checked += 1
-            if not build_path_exists(path):
-                failures.append(f"{relative_page}:{number}: {path} is no program or file of the build")
-        elif first in roots and first != "build":
-            checked += 1
-            if not tree_path_exists(path):
-                failures.append(f"{relative_page}:{number}: {path} is not in the tree")
+            path = normalised(word)
+            if path is None:
+                continue
+            first = path.split("/", 1)[0]
+            if first == "build" and "/" in path:
+                checked += 1
+                if not build_path_exists(path):
+                    failures.append(f"{relative_page}:{number}: {path} is no program or file of the build")
+            elif first in roots and first != "build":
+                checked += 1
+                if not tree_path_exists(path):
+                    failures.append(f"{relative_page}:{number}: {path} is not in the tree")
 
-for failure in failures:
-    print(failure)
-print(f"{checked} paths checked in {len(pages)} pages, {len(failures)} missing")
-sys.exit(1 if failures or checked == 0 else 0)
+    for failure in failures:
+        print(failure)
+    print(f"{checked} paths checked in {len(pages)} pages, {len(failures)} missing")
+    sys.exit(1 if failures or checked == 0 else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -45,6 +45,7 @@
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/utils.h"
 
@@ -57,7 +58,7 @@ constexpr const char* kEmpty = "<empty>";
 
 constexpr float kMinPickRadius = 6.0f;
 
-float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
+float place_radius() { return gleam::config_keys::editor_place_radius.value(); }
 
 LogCategory& editor_log() {
   static LogCategory category("Game.Editor", log_information_bit);
@@ -370,7 +371,7 @@ void EditorInterface::show_panel_left() {
 
 void EditorInterface::show_panel_right() {
   set_visible(true);
-  const int lx = gleam::app_config().get<int>("screen/@lx", 1024);
+  const int lx = gleam::config_keys::screen_lx.value();
   set_position({lx - static_cast<int>(dimensions().width), 0});
 }
 
@@ -623,6 +624,9 @@ void EditorInterface::reload_places(bool notify) {
   drop_handle();
   drop_place_renderers();
   m_places.assign_places(game().marking().places());
+  // The snapshots held the places before the reload: one step back would bring them into this
+  // level's places.
+  m_places.drop_states();
   build_place_renderers();
   select_none(notify);
   refresh_place_list();
@@ -663,6 +667,9 @@ void EditorInterface::open_selected_level() {
   const LevelInfo info = m_level_infos[static_cast<size_t>(index)];
   const LevelInfo shown = m_desktop->level_info();
   if (!level_info_dir_differs(info, shown)) return;
+  if (!may_drop_places("opening " + info.level_name)) return;
+  // Whatever was imported and not saved goes with the level's unsaved places.
+  drop_pending_imports();
   drop_handle();
   drop_place_renderers();
   const int edit_mode = game().edit_mode();

@@ -171,6 +171,11 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   // Whether the places changed (a step taken or a value written) since edit mode was entered or
   // the level last saved.
   bool has_unsaved_changes() const { return m_changes != m_saved_changes; }
+  // Before the places are taken afresh from a level (leaving edit mode, opening another level):
+  // with unsaved changes the developer says whether they are saved, dropped, or edited on. True
+  // when the places may go (nothing unsaved, saved, or dropped); `before` completes the question
+  // ("Save them before ...?").
+  bool may_drop_places(const std::string& before);
   // Where saves go: the per-user folder unless set (tests).
   void set_user_folder(std::string folder) { m_user_folder = std::move(folder); }
   std::string user_folder() const;

@@ -329,6 +329,15 @@ bool EditorInterface::save_level() {
   return failed.empty();
 }
 
+bool EditorInterface::may_drop_places(const std::string& before) {
+  if (!has_unsaved_changes()) return true;
+  const int answer =
+      platform::message_box("The level's places have changes that are not saved. Save them before " + before + "?",
+                            "Level editor", platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3);
+  if (answer == platform::kIdYes) return save_level();
+  return answer == platform::kIdNo;
+}
+
 void EditorInterface::settle_pending_imports() {
   std::vector<std::string> failed;
   // The level's own markup holds the places last saved.

@@ -40,6 +40,8 @@ constexpr int kListBoxHeight = kListLines * kLine + 8;
 constexpr const char* kListSkinPath = "menu/editor-dialog/list";
 constexpr int kListColumns = 2;
 constexpr int kButtonColumns = 3;
+// The status line's start when a button or field needs edit mode; it goes once edit mode is on.
+constexpr const char* kNeedsEditMode = "F4 first: ";
 
 enum PanelList : size_t {
   list_levels,
@@ -189,6 +191,9 @@ constexpr Heading kHeadings[] = {{EditorPanel::field_x, "place"},
 bool is_writer(size_t slot) { return (slot >= 17 && slot <= 24) || (slot >= 28 && slot <= 41); }
 // Slot 6 does nothing and slot 15 only reads the flag that slot 14's button turns over.
 bool has_button(size_t slot) { return slot < editor_slot_count - 1 && !is_writer(slot) && slot != 6 && slot != 15; }
+
+// The fields down to the second quad's scale write into the selected place (or choose it).
+bool field_needs_places(EditorPanel::Field field) { return field < EditorPanel::field_brush_size; }
 
 std::vector<size_t> button_slots() {
   std::vector<size_t> slots;
@@ -355,6 +360,7 @@ bool EditorPanel::covers(math::Point2<int> p) const {
 
 void EditorPanel::on_update(float seconds) {
   gleam::Control::on_update(seconds);
+  if (m_status.rfind(kNeedsEditMode, 0) == 0 && editing()) set_status({});
   if (m_stale) refresh_fields();
   place_lists();
   // The record's lists change with the level, the places and the object data: what is shown
@@ -367,6 +373,26 @@ void EditorPanel::on_update(float seconds) {
 }
 
 // --- The fields ---
+
+bool EditorPanel::needs_places(size_t slot) {
+  switch (slot) {
+    case 0:   // open a level: its places are taken into the editor
+    case 10:  // save the level: the markup takes the editor's places
+    case 11:
+    case 12:  // imports add places
+    case 13:
+    case 16:
+    case 25:
+    case 26:
+    case 27:
+    case 42:
+    case 43:
+    case 44:
+      return true;
+    default:
+      return is_writer(slot);
+  }
+}
 
 const char* EditorPanel::field_tag(Field field) {
   static const std::vector<std::string> tags = [] {
@@ -490,6 +516,10 @@ bool EditorPanel::commit_field(Field field, const std::u16string& text) {
 // value it kept back, and the field is refused too.
 bool EditorPanel::apply(Field field, const std::string& text) {
   if (m_callbacks == nullptr || field < 0 || field >= field_count) return false;
+  if (field_needs_places(field) && !editing()) {
+    set_status(kNeedsEditMode + std::string("a place's fields need edit mode"));
+    return false;
+  }
   EditorCallbacks& c = *m_callbacks;
   const FieldRule& rule = kFields[field];
   const auto call = [](const auto& slot_function) {
@@ -801,6 +831,12 @@ void EditorPanel::data_command(size_t slot) {
 
 void EditorPanel::press_button(size_t slot) {
   if (m_callbacks == nullptr || !has_button(slot)) return;
+  if (needs_places(slot) && !editing()) {
+    std::string label = editor_slot_name(slot);
+    if (label.rfind("editor_", 0) == 0) label.erase(0, 7);
+    set_status(kNeedsEditMode + label + " needs edit mode");
+    return;
+  }
   EditorCallbacks& c = *m_callbacks;
   const auto chosen_in = [this](size_t list, const std::vector<std::string>& lines) {
     const int line = chosen_line(list);
@@ -919,7 +955,11 @@ void EditorPanel::on_draw(Gleam::Graphics& g) {
          Gleam::Color(0, 0, 128));
   }
 
-  const std::vector<bool> bound = editor_slots_bound(*m_callbacks);
+  std::vector<bool> bound = editor_slots_bound(*m_callbacks);
+  // Out of edit mode what works on the places is shown as not there.
+  if (!editing())
+    for (size_t slot = 0; slot < bound.size(); ++slot)
+      if (needs_places(slot)) bound[slot] = false;
   const std::vector<size_t> slots = button_slots();
   for (size_t k = 0; k < slots.size(); ++k) {
     const size_t slot = slots[k];

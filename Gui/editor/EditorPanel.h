@@ -81,6 +81,13 @@ class EditorPanel : public gleam::Control, public EditorDialogModule {
 
   // The panel stands on the editor's control: shown while the dialog is shown and the control is.
   void follow_control(bool control_visible);
+  // Whether the editor holds the level's places (edit mode is on); none: always. Without them
+  // (F5 in play) the buttons and fields that work on the places, save them or open a level are
+  // shown greyed and do nothing: the editor's places are then empty or stale.
+  void set_editing(std::function<bool()> editing) { m_editing = std::move(editing); }
+  bool editing() const { return !m_editing || m_editing(); }
+  // The slot works on the editor's places, so only in edit mode.
+  static bool needs_places(size_t slot);
   // Whether the panel is shown and the window point lies on it.
   bool covers(math::Point2<int> p) const;
 
@@ -136,6 +143,7 @@ class EditorPanel : public gleam::Control, public EditorDialogModule {
 
   EditorCallbacks* m_callbacks = nullptr;
   std::function<math::Rect2<int>()> m_anchor;
+  std::function<bool()> m_editing;
   std::unique_ptr<gleam::EditRowList> m_rows;
   std::vector<int> m_row_field;
   std::vector<std::unique_ptr<gleam::ListBox>> m_lists;

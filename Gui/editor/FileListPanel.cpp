@@ -8,6 +8,7 @@
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Strings.h"
@@ -68,6 +69,13 @@ struct FileListPanel::Impl {
   bool listed = false;  // the folder could be read
   bool answered = false;
   std::optional<std::vector<std::string>> answer;
+  // A choice is under way: the developer answers one list at a time.
+  bool choosing = false;
+  // The widget manager's modal layer is the list's while it is shown.
+  Gleam::WidgetManager* modal = nullptr;
+  // The press that answered (OK, Cancel) is the list's too: the play field, which meets it once
+  // the list is gone, must not take it for a press on the scene.
+  std::optional<math::Point2<int>> answering_press;
   std::unique_ptr<gleam::EditBox> field;
   // The chooser installed by this panel, while it may still be the program's.
   std::optional<platform::FileChooserToken> chooser;
@@ -113,6 +121,7 @@ FileListPanel::FileListPanel(gleam::Control& parent) : gleam::Control(parent, st
 }
 
 FileListPanel::~FileListPanel() {
+  close();
   // A play field built since (the next level's, while this one waits to be popped) has put its
   // own chooser in place: that one stays.
   if (m->chooser) platform::clear_file_chooser_handler(*m->chooser);
@@ -121,11 +130,31 @@ FileListPanel::~FileListPanel() {
 std::optional<std::vector<std::string>> FileListPanel::choose(std::string_view title,
                                                               const std::vector<std::string>& extensions,
                                                               const std::function<bool()>& step) {
+  // A second request while one waits (a key or a widget the modal layer does not reach) would
+  // nest a loop that the first answer ends as well, and act on one answer twice.
+  if (m->choosing) return std::nullopt;
+  m->choosing = true;
+  // Also when a step throws: the list does not stay modal over a program that goes on.
+  struct Done {
+    FileListPanel& list;
+    ~Done() {
+      list.close();
+      list.m->choosing = false;
+    }
+  } done{*this};
   open(title, extensions);
   while (!m->answered && step && step()) {
   }
-  hide();
   return m->answered ? m->answer : std::nullopt;
+}
+
+void FileListPanel::close() {
+  // The hidden field would keep the keyboard: the play field's keys would stay a text field's.
+  Gleam::WidgetManager* widgets = impl().manager;
+  if (widgets != nullptr && widgets->focusWidget == m->field.get()) widgets->SetFocus(nullptr);
+  if (m->modal != nullptr) m->modal->PopModalLayer(&impl());
+  m->modal = nullptr;
+  hide();
 }
 
 void FileListPanel::install_as_chooser(std::function<bool()> step) {
@@ -141,6 +170,7 @@ void FileListPanel::open(std::string_view title, const std::vector<std::string>&
   m->chosen.clear();
   m->answered = false;
   m->answer.reset();
+  m->answering_press.reset();
   if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) m->field->set_font(font);
   m->field->set_text(to_wide(m->folder));
   m->list();
@@ -148,7 +178,15 @@ void FileListPanel::open(std::string_view title, const std::vector<std::string>&
     const math::Dimensions2 room = above->dimensions();
     set_position({std::max(0, (room.width - kWidth) / 2), std::max(0, (room.height - kHeight) / 2)});
   }
+  // Over everything of the play field, the editor's panel too, which is made after the list.
+  if (Gleam::WidgetContainer* holder = impl().parent) holder->BringToFront(&impl());
   set_visible(true);
+  // Modal: the widgets under it (the editor's panel with its buttons and fields) take neither
+  // the mouse nor the keyboard until it is answered.
+  if (m->modal == nullptr && impl().manager != nullptr) {
+    m->modal = impl().manager;
+    m->modal->PushModalLayerDefault(&impl());
+  }
   m->field->focus();
   mark_dirty();
 }
@@ -229,6 +267,12 @@ void FileListPanel::accept_event(gleam::CaptureResult& result, const gleam::even
                               dynamic_cast<const gleam::CursorEvent*>(any) != nullptr));
 }
 
+bool FileListPanel::take_answering_press(math::Point2<int> at) {
+  const bool taken = m->answering_press && *m->answering_press == at;
+  m->answering_press.reset();
+  return taken;
+}
+
 void FileListPanel::process_event(gleam::ProcessResult& result, const gleam::events::Event& event) {
   if (!is_visible()) return;
   if (const auto* key = dynamic_cast<const gleam::KeyPressEvent*>(&event)) {
@@ -244,12 +288,16 @@ void FileListPanel::process_event(gleam::ProcessResult& result, const gleam::eve
 
 void FileListPanel::on_update(float seconds) {
   gleam::Control::on_update(seconds);
-  if (m->answered && is_visible()) hide();
+  if (m->answered && is_visible()) close();
 }
 
 void FileListPanel::on_left_down(int x, int y) {
-  if (hits(ok_rect(), x, y)) return press_ok();
-  if (hits(cancel_rect(), x, y)) return press_cancel();
+  const bool ok = hits(ok_rect(), x, y);
+  if (ok || hits(cancel_rect(), x, y)) {
+    const math::Point2<int> origin = absolute_position();
+    m->answering_press = math::Point2<int>{origin.x + x, origin.y + y};
+    return ok ? press_ok() : press_cancel();
+  }
   const int last = std::max(0, static_cast<int>(m->entries.size()) - kRows);
   for (int k = 0; k < 2; ++k)
     if (hits(paging_rect(k), x, y)) {

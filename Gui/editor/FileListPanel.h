@@ -3,7 +3,9 @@
 // dialog: a panel over the play field with the folder in an edit field, the folder's subfolders
 // and the files of the asked kinds, several files chosen by clicks, and OK and Cancel. Installed
 // as the program's file chooser (platform/FileChooser.h), it keeps the program running until
-// the developer answers, as a modal dialog does.
+// the developer answers, as a modal dialog does: shown above everything of the play field, it
+// alone takes the mouse and the keys meanwhile, and the press that answers it reaches nothing
+// else.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +49,10 @@ class FileListPanel : public gleam::Control {
   void press_ok();
   void press_cancel();
   bool answered() const;
+  // Whether the press at the window point is the one on OK or Cancel that answered the list:
+  // that press reaches the play field after the list is gone, and is no press on the scene. Asked
+  // once for every press; the answer is forgotten then.
+  bool take_answering_press(math::Point2<int> at);
   const std::optional<std::vector<std::string>>& answer() const;
   // In panel coordinates.
   math::Rect2<int> entry_rect(int row) const;
@@ -61,6 +67,9 @@ class FileListPanel : public gleam::Control {
   void on_left_down(int x, int y) override;
 
  private:
+  // Hidden, its modal layer gone.
+  void close();
+
   struct Impl;
   std::unique_ptr<Impl> m;
 };

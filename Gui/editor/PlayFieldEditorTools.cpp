@@ -66,7 +66,10 @@ PlayFieldEditorTools::PlayFieldEditorTools(GameDesktop& desktop, CampaignSource 
         const math::Dimensions2 size = editor->dimensions();
         return math::Rect2<int>{at.x, at.y, at.x + static_cast<int>(size.width), at.y + static_cast<int>(size.height)};
       },
-      [this](EditorPanel* panel) { m_panel = panel; }));
+      [this](EditorPanel* panel) {
+        m_panel = panel;
+        panel->set_editing([this] { return m_editor && m_desktop.game().edit_mode() == 1; });
+      }));
 }
 
 PlayFieldEditorTools::~PlayFieldEditorTools() = default;
@@ -101,15 +104,8 @@ void PlayFieldEditorTools::toggle_edit_mode() {
   logic::Game& game = m_desktop.game();
   core::ObjsDataReader* reader = m_desktop.objs_data_reader();
   if (game.edit_mode() == 1) {
-    // Places changed since the last save would be taken afresh from the level on the next entry:
-    // the developer says first whether they are saved, dropped, or edited on.
-    if (editor->has_unsaved_changes()) {
-      const int answer = platform::message_box(
-          "The level's places have changes that are not saved. Save them before leaving the editor?", "Level editor",
-          platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3);
-      if (answer != platform::kIdYes && answer != platform::kIdNo) return;
-      if (answer == platform::kIdYes && !editor->save_level()) return;
-    }
+    // Places changed since the last save would be taken afresh from the level on the next entry.
+    if (!editor->may_drop_places("leaving the editor")) return;
     // Whatever was imported and not saved goes with the unsaved places.
     editor->drop_pending_imports();
     editor->hide();
@@ -198,7 +194,11 @@ void PlayFieldEditorTools::on_key(int key) {
   }
 }
 
-bool PlayFieldEditorTools::takes_press(math::Point2<int> at) const { return m_panel != nullptr && m_panel->covers(at); }
+bool PlayFieldEditorTools::takes_press(math::Point2<int> at) {
+  // The press that answered the file list comes after the list has gone.
+  if (m_file_list && m_file_list->take_answering_press(at)) return true;
+  return m_panel != nullptr && m_panel->covers(at);
+}
 
 void PlayFieldEditorTools::on_press(bool select) {
   EditorInterface* editor = m_editor.get();

@@ -38,12 +38,14 @@ class PlayFieldEditorTools final : public PlayFieldEditing {
   EditorLibrary& editor_library() const;
   // The built-in dialog panel, null until the dialog library is first used.
   EditorPanel* editor_panel() const;
+  // The file list of the import buttons, null until the editor is made.
+  FileListPanel* file_list() const { return m_file_list.get(); }
   // F4 with debug/@cheating: edit mode on (the editor and its dialog shown, its lists filled) or
   // off (both hidden, the editor's places checked against the play parameters).
   void toggle_edit_mode();
 
   void on_key(int key) override;
-  bool takes_press(math::Point2<int> at) const override;
+  bool takes_press(math::Point2<int> at) override;
   void on_press(bool select) override;
   void on_release(bool select) override;
   void draw_over(Gleam::Graphics& g) override;

@@ -23,6 +23,12 @@ namespace varok::game::gui {
 
 namespace {
 
+// Seconds a fairy stays: long enough for a player to catch it, at most an hour.
+gleam::ConfigValueReadOnly<float> disappear_interval_min("fairy/@disappear_interval_min", 20.0f, Range<float>{1.0f, 3600.0f});
+gleam::ConfigValueReadOnly<float> disappear_interval_max("fairy/@disappear_interval_max", 30.0f, Range<float>{1.0f, 3600.0f});
+// A share of a whole tip's charge.
+gleam::ConfigValueReadOnly<float> tip_progress_inc("fairy/@tip_progress_inc", 0.25f, Range<float>{0.0f, 1.0f});
+
 constexpr const char* kFairyImage = "data/gui/images/fairy_hint";
 constexpr const char* kLightImage = "data/gui/images/fairy_hint_light";
 
@@ -43,9 +49,8 @@ int caught_fairy_alpha(float distance) {
 FairyRenderer::FairyRenderer(GameDesktop* desktop)
     : PlayFieldRenderer(desktop, 0), m_path(gleam::config_keys::app_dt.value()) {
   m_plane_index = -20000;
-  const gleam::Config& config = gleam::app_config();
-  const float low = config.get<float>("fairy/@disappear_interval_min", 20.0f);
-  const float high = config.get<float>("fairy/@disappear_interval_max", 30.0f);
+  const float low = disappear_interval_min.value();
+  const float high = std::max(low, disappear_interval_max.value());
   m_leave_time = desktop->play_time() + low + (high - low) * rand_unit();
 
   m_image = as_memory(m_images.image(kFairyImage));
@@ -77,7 +82,7 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
 FairyRenderer::~FairyRenderer() {
   m_client.disconnect_all();
   if (m_caught) {
-    game_desktop()->game().add_tip_charge(gleam::app_config().get<float>("fairy/@tip_progress_inc", 0.25f));
+    game_desktop()->game().add_tip_charge(tip_progress_inc.value());
   }
 }
 

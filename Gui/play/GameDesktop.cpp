@@ -20,6 +20,7 @@
 #include "Gui/scene/ObjDisappearanceRenderers.h"
 #include "Gui/scene/ObjImageUtils.h"
 #include "Gui/scene/ObjRenderer.h"
+#include "Gui/scene/PersonRenderer.h"
 #include "Gui/play/PurseRenderer.h"
 #include "Gui/scene/SetCompoundPartRenderer.h"
 #include "Gui/play/HoverHint.h"
@@ -28,6 +29,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
+#include "logic/ConfigKeys.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
 #include "logic/ObjKinds.h"
@@ -39,6 +41,7 @@
 #include "logic/Person.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -50,6 +53,17 @@ namespace varok::game::gui {
 namespace {
 
 constexpr float kNever = std::numeric_limits<float>::infinity();
+
+// A developer's factor on the game's time: from a tenth to ten times the pace, never a stop.
+gleam::ConfigValueReadOnly<float> game_time_k_key("debug/@game_time_k", 1.0f, Range<float>{0.1f, 10.0f});
+// Pixels per second: the scene scrolls, and wide scenes cross the window within seconds.
+gleam::ConfigValueReadOnly<float> camera_speed_key("game/@camera_speed", 100.0f, Range<float>{10.0f, 20000.0f});
+// Seconds between fairies: a fairy each frame would fill the field, one past an hour never comes.
+gleam::ConfigValueReadOnly<float> fairy_appear_interval_min("fairy/@appear_interval_min", 10.0f, Range<float>{1.0f, 3600.0f});
+gleam::ConfigValueReadOnly<float> fairy_appear_interval_max("fairy/@appear_interval_max", 15.0f, Range<float>{1.0f, 3600.0f});
+// The scrolling zones at the window's edges each take at most half of the play area's usual width
+// (a zone of 2^31 overflowed the edge's place).
+gleam::ConfigValueReadOnly<unsigned> scrolling_zone_width("game/@scrolling_zone_width", 200u, Range<unsigned>{0u, 512u});
 
 }  // namespace
 
@@ -105,9 +119,8 @@ void FairiesManager::update(const logic::Game& game) {
     return;
   }
   if (m_next_time == kNever) {
-    const gleam::Config& config = gleam::app_config();
-    const float low = config.get<float>("fairy/@appear_interval_min", 10.0f);
-    const float high = config.get<float>("fairy/@appear_interval_max", 15.0f);
+    const float low = fairy_appear_interval_min.value();
+    const float high = std::max(low, fairy_appear_interval_max.value());
     m_next_time = game.play_time() + low + (high - low) * static_cast<float>(platform::rand()) / 32767.0f;
   }
   if (game.play_time() >= m_next_time) {
@@ -164,14 +177,13 @@ struct GameDesktop::Impl {
   float time = 0;
   float last_play_time = 0;
   // Read once at build: the configuration stays as it is while a level runs.
-  const float game_time_k = gleam::app_config().get<float>("debug/@game_time_k", 1.0f);
+  const float game_time_k = game_time_k_key.value();
   const bool checking_complete_ability = gleam::app_config().get<bool>("debug/@check_level_complete_ability", false);
-  const float camera_speed = gleam::app_config().get<float>("game/@camera_speed", 100.0f);
-  const int scrolling_zone = static_cast<int>(gleam::app_config().get<unsigned>("game/@scrolling_zone_width", 200u));
-  const float error_for_foul = gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f);
-  const math::Dimensions2 window{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)};
-  const int separate_window_veil_alpha =
-      gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
+  const float camera_speed = camera_speed_key.value();
+  const int scrolling_zone = static_cast<int>(scrolling_zone_width.value());
+  const float error_for_foul = logic::config_keys::error_for_foul.value();
+  const math::Dimensions2 window{gleam::config_keys::screen_lx.value(), gleam::config_keys::screen_ly.value()};
+  const int separate_window_veil_alpha = config_keys::separate_window_dark_alpha.value();
   const core::FoulsParams* fouls = nullptr;
   // Last, so that its lessons let go of the bus before anything else goes.
   std::unique_ptr<PlayFieldTutor> tutor;
@@ -806,7 +818,7 @@ std::weak_ptr<CoinsDrawerRenderer> GameDesktop::coins_drawer() const { return m-
 Interface* GameDesktop::interface_() const { return m->hud.get(); }
 std::optional<math::Rect2<int>> GameDesktop::hud_score_rect() const {
   if (!m->hud) return std::nullopt;
-  return m->hud->score_rect();
+  return m->hud->score_room();
 }
 
 void GameDesktop::take_score_prize(int32_t prize) {

@@ -247,6 +247,10 @@ class GameDesktop : public gleam::Control, public SceneHost {
   // when there is one (which it then deletes), else anew after copying the player's files for a
   // restart; the object pictures are prepared, and play begins.
   void start_level();
+  // Throws ValueError, naming the level's document and key, when the last new start of a campaign
+  // level made a level that cannot be won (its task list asks for nothing, or for more than the
+  // level holds); the game screen refuses such a level at its start.
+  void refuse_unplayable_level() const;
   // From the autosave; false (the level information as it was, the game reset) when there is
   // none or it cannot be restored: a damaged save, or one of another level, is kept aside.
   bool restore_level();
@@ -259,12 +263,6 @@ class GameDesktop : public gleam::Control, public SceneHost {
   void restart_level();
   // The last step of a start, once the pictures are prepared: the play field takes input.
   void begin_play();
-  // Whether the scene came into play less than a player's glance ago (play time, so a pause or a
-  // loading does not count) and the pointer has not moved since: a click made then was aimed at
-  // the page or the loading screen that stood there before, and must not press the buttons that
-  // appear under the pointer.
-  bool scene_not_yet_seen() const;
-  static constexpr float kGlanceSeconds = 0.4f;
   // How a campaign level's start covers the level while its pictures are prepared: the game
   // screen pushes its loading screen with the renderers and calls `begin_play` when done. Without
   // it the pictures are prepared at once.
@@ -477,6 +475,7 @@ class GameDesktop : public gleam::Control, public SceneHost {
   std::shared_ptr<PlayInput> m_input;
   SimpleGameCreator* creator() const;
   void start_new_game(bool restored);
+  void note_unplayable_level();
   // Empty outside a campaign level or without a player.
   std::string autosave_path() const;
   core::RestartPaths restart_paths() const;

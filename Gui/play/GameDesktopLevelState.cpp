@@ -18,6 +18,8 @@
 #include "logic/GamePacketSender.h"
 #include "logic/LevelMarking.h"
 #include "logic/Mission.h"
+#include "logic/NecessaryObjects.h"
+#include "logic/PlayParams.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Log.h"
 #include "src/varok/Strings.h"
@@ -67,8 +69,27 @@ void GameDesktop::start_level() {
   start_new_game(restored);
 }
 
+// A level whose numbers ask for nothing (a count of 0, or "nan" read as 0) is won before the first
+// move, and one that asks for more than it holds can never be won: a data error of the level's
+// document, refused with its key rather than played.
+void GameDesktop::note_unplayable_level() {
+  LevelState& s = *m_level;
+  if (!is_playing_level() || game().edit_mode() != 0) return;
+  const std::string shortfall = game().task_list_shortfall();
+  if (shortfall.empty()) return;
+  const std::shared_ptr<logic::NecessaryObjects>& asked = game().play_params().necessary_objects();
+  s.unplayable = ValueError("A level that cannot be played (" + shortfall + ")",
+                            ValueSource{level_info().level_dir + ".xml", "play_params/necessary_objects/@num"},
+                            asked ? std::to_string(asked->num) : std::string());
+}
+
+void GameDesktop::refuse_unplayable_level() const {
+  if (m_level->unplayable) throw *m_level->unplayable;
+}
+
 void GameDesktop::start_new_game(bool restored) {
   LevelState& s = *m_level;
+  s.unplayable.reset();
   if (!restored) {
     game().reset();
     if (is_playing_level()) {
@@ -76,6 +97,9 @@ void GameDesktop::start_new_game(bool restored) {
       if (player && s.results) core::save_restart_copy(restart_paths(), *player, *s.results);
     }
     creator()->start_game();
+    note_unplayable_level();
+    // Not played: nothing of it loads, and its screen refuses it (refuse_unplayable_level).
+    if (s.unplayable) return;
   }
   add_default_results();
   set_level_running(true);
@@ -100,15 +124,9 @@ void GameDesktop::start_new_game(bool restored) {
 
 void GameDesktop::begin_play() {
   set_enabled(true);
-  m_level->play_began_at = game().play_time();
-  m_level->pointer_at_play_begin = cursor_pos();
   if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
   if (gleam::app_config().get<bool>("debug/@create_task_list_contours", false) && interface_() && objs_data_reader())
     export_task_list_contours(game(), *interface_()->task_list(), *objs_data_reader(), Gleam::GetAppDataFolder());
-}
-
-bool GameDesktop::scene_not_yet_seen() const {
-  return game().play_time() - m_level->play_began_at < kGlanceSeconds && cursor_pos() == m_level->pointer_at_play_begin;
 }
 
 void GameDesktop::set_on_loading(LoadingHook callback) { m_level->on_loading = std::move(callback); }

@@ -2,8 +2,8 @@
 // The play field's record of its level's run: where the player's files are, the blots kept with
 // the autosave, the ambient sounds, and how far the end of the level has come. Only the play
 // field's own sources include it.
-#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "Gui/play/AmbientSounds.h"
 #include "Gui/play/FoulBlots.h"
 #include "Gui/play/GameDesktop.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
@@ -34,14 +35,12 @@ struct GameDesktop::LevelState {
   int32_t best_rank = 0;
   std::unique_ptr<gleam::a3d::AnimationRender> complete_effect;
   bool left = false;
+  // Why the level as its start made it cannot be played (refuse_unplayable_level throws it).
+  std::optional<ValueError> unplayable;
   std::function<void()> on_leave;
   std::function<void(std::function<void()>)> on_leave_through_scaling;
   std::function<void(const LevelResult&)> on_show_complete_screen;
   LoadingHook on_loading;
-  // The play time and the pointer at the last `begin_play`; never, for a level put together
-  // without it.
-  float play_began_at = -std::numeric_limits<float>::infinity();
-  math::Point2<int> pointer_at_play_begin;
 };
 
 }  // namespace varok::game::gui

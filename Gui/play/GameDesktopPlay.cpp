@@ -37,6 +37,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -58,6 +59,13 @@ constexpr int kKeyF3 = 114;
 
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
+// Seconds the kicked cursor shows.
+gleam::ConfigValueReadOnly<float> ghost_kick_time_key("game/@ghost_kick_time", 0.5f, Range<float>{0.0f, 60.0f});
+
+constexpr int kKeyF1 = 112;
+constexpr int kKeyF24 = 135;
+bool is_function_key(int key) { return key >= kKeyF1 && key <= kKeyF24; }
+
 template <class T>
 const T* as(const gleam::events::Event& event) {
   return dynamic_cast<const T*>(&event);
@@ -70,7 +78,7 @@ struct PlayInput {
   std::vector<std::weak_ptr<ClickGhost>> ghosts;
   float last_ghost_kick = -std::numeric_limits<float>::infinity();
   // How long the kicked cursor shows; asked with every cursor, read once per level.
-  const float ghost_kick_time = gleam::app_config().get<float>("game/@ghost_kick_time", 0.5f);
+  const float ghost_kick_time = ghost_kick_time_key.value();
   HudHooks hud;
   std::function<void()> on_confirm_take;
   std::function<void()> on_tip_buy;
@@ -127,6 +135,10 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
   const bool fresh = event.processed() == nullptr;
   if (const auto* key = as<gleam::KeyPressEvent>(event)) {
     if (!fresh) return;
+    // A key typed into a text field (the level editor's panel) is the field's: Space would pause
+    // the level, Escape open the break menu, the arrows scroll the scene. The function keys type
+    // nothing and stay the play field's.
+    if (gleam::text_entry_focused() && !is_function_key(key->key())) return;
     switch (key->key()) {
       case kKeyEscape:
         if (on_break()) {
@@ -144,7 +156,9 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         set_scroll_keys(scroll_keys().first, true);
         break;
       case kKeyF2:
-        if (cheating()) save_level();
+        // In edit mode the level holds the editor's view of its objects, not the play's: the next
+        // start would set such a save aside as damaged.
+        if (cheating() && can_save_level()) save_level();
         break;
       case kKeyF3:
         // The level goes on as a start from its autosave does: the restore empties the scene, and
@@ -159,7 +173,7 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         break;
       case kPlayKeyP:
         if (cheating() && !gleam::text_entry_focused()) {
-          gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
+          gleam::write_profile_report(gleam::config_keys::debug_profile_log_min_prc.value());
           ProfileBlock::clean_results();
         }
         break;
@@ -454,7 +468,7 @@ void GameDesktop::show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>
     if (const std::shared_ptr<logic::Shape>& shape = obj->shape()) boxes.push_back(shape->box());
   }
   sound("data//sound//game//tip");
-  const auto width = static_cast<float>(gleam::app_config().get<int>("screen/@lx", 1024));
+  const auto width = static_cast<float>(gleam::config_keys::screen_lx.value());
   if (const std::optional<float> distance = tip_scroll_distance(boxes, width)) start_auto_scroll(*distance);
 }
 

@@ -18,6 +18,9 @@ namespace varok::game::gui {
 
 namespace {
 
+// Seconds of the fade: its alpha step divides by them.
+gleam::ConfigValueReadOnly<float> disappearing_time("game/@ghost_disappearing_time", 1.0f, Range<float>{0.01f, 60.0f});
+
 bool acceleration_3d() { return gleam::user_config().get<bool>("screen/@acceleration_3d", false); }
 
 // A picture with the given cell layout of another one.
@@ -57,7 +60,7 @@ Ghost::Ghost(GameDesktop* desktop, float scale_time)
 
 void Ghost::fade_out() {
   m_fading = true;
-  m_fade_time = gleam::app_config().get<float>("game/@ghost_disappearing_time", 1.0f);
+  m_fade_time = disappearing_time.value();
 }
 
 float Ghost::now() const { return m_desktop ? m_desktop->play_time() : 0.0f; }

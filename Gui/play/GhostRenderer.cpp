@@ -22,7 +22,18 @@ constexpr int kBarHidden = 150;
 float g_base_speed = 0;
 int g_bar_offset = kBarHidden;
 
-float config_float(const char* key, float fallback) { return gleam::app_config().get<float>(key, fallback); }
+// The ghost holds the level's clicks until it dies: one hit kills it at most, twenty at least.
+gleam::ConfigValueReadOnly<float> click_damage("game/@ghost_click_damage", 0.1001f, Range<float>{0.05f, 1.0f});
+// An alpha byte: above 255 no pixel of the ghost could be hit.
+gleam::ConfigValueReadOnly<unsigned> alpha_threshold("game/@ghost_alpha_threshold", 100u, Range<unsigned>{0u, 255u});
+// Play time runs at least as fast while the ghost lives, never backwards.
+gleam::ConfigValueReadOnly<float> time_k("game/@ghost_time_k", 3.0f, Range<float>{1.0f, 100.0f});
+// The speed factor after a hit, and the seconds to reach it (never none: the rate divides by them)
+// and to hold it.
+gleam::ConfigValueReadOnly<float> speed_k_max("game/@ghost_damage__speed_k_max", 2.0f, Range<float>{1.0f, 10.0f});
+gleam::ConfigValueReadOnly<float> time_accel("game/@ghost_damage__time_accel", 0.5f, Range<float>{0.01f, 10.0f});
+gleam::ConfigValueReadOnly<float> time_speed_k_max("game/@ghost_damage__time_speed_k_max", 1.0f,
+                                                   Range<float>{0.0f, 10.0f});
 
 }  // namespace
 
@@ -52,10 +63,10 @@ void GhostRenderer::set_bar_offset(int offset) { g_bar_offset = offset; }
 GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
     : PlayFieldRenderer(desktop, 0),
       m_ghost(std::move(ghost)),
-      m_speed_k_max(config_float("game/@ghost_damage__speed_k_max", 2.0f)),
-      m_time_accel(config_float("game/@ghost_damage__time_accel", 0.5f)),
-      m_time_k(config_float("game/@ghost_time_k", 3.0f)),
-      m_alpha_threshold(gleam::app_config().get<unsigned>("game/@ghost_alpha_threshold", 100u)) {
+      m_speed_k_max(speed_k_max.value()),
+      m_time_accel(time_accel.value()),
+      m_time_k(time_k.value()),
+      m_alpha_threshold(alpha_threshold.value()) {
   m_plane_index = -20000;
   auto picture = std::dynamic_pointer_cast<Gleam::MemoryImage>(m_images.image("data/gui/images/ghost_big"));
   const math::Rect2<int> area = desktop->play_area_rect();
@@ -95,12 +106,12 @@ void GhostRenderer::on_click(math::Point2<int> pos) {
     game_desktop()->play_sound("data//sound//game//ghost_miss");
     return;
   }
-  m_life -= config_float("game/@ghost_click_damage", 0.1001f);
+  m_life -= click_damage.value();
   if (m_life <= 0) {
     m_life = 0;
     m_ghost->fade_out();
   } else {
-    m_speed.boost_time += config_float("game/@ghost_damage__time_speed_k_max", 1.0f);
+    m_speed.boost_time += time_speed_k_max.value();
   }
   game_desktop()->play_sound(m_life > 0 ? "data//sound//game//ghost_damage" : "data//sound//game//ghost_kill");
   game_desktop()->note_ghost_kick();

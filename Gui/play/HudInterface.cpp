@@ -18,6 +18,7 @@
 #include "Gui/play/SeparateWindowFrame.h"
 #include "Gui/play/TaskListHost.h"
 #include "Gui/play/TaskListInterface.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CursorManager.h"
@@ -44,6 +45,8 @@ namespace varok::game::gui {
 namespace {
 
 const std::string kRoot = "menu/game/interface";
+// Seconds of play the clock catches up per second: at least the pace at which play time runs.
+gleam::ConfigValueReadOnly<float> clock_speed_max_key("game_interface/@clock_speed_max", 5.0f, Range<float>{1.0f, 1000.0f});
 
 std::string two_digits(uint32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -182,19 +185,11 @@ struct Interface::Impl_ : TaskListHost {
     // A skin without the panel's required values has no bonus tasks to show.
     if (gleam::common_skin_access().value_exist(BonusTaskInterface::skin_path, "cross_time"))
       bonus_task = std::make_shared<BonusTaskInterface>(field);
-    menu_button.set_on_click([this] {
-      if (scene_seen()) owner->on_menu_button();
-    });
-    leave_button.set_on_click([this] {
-      if (scene_seen()) owner->on_leave_button();
-    });
-    restart_button.set_on_click([this] {
-      if (scene_seen()) owner->on_restart_button();
-    });
+    menu_button.set_on_click([this] { owner->on_menu_button(); });
+    leave_button.set_on_click([this] { owner->on_leave_button(); });
+    restart_button.set_on_click([this] { owner->on_restart_button(); });
     close_window_button.set_on_click([this] { owner->on_close_button(); });
-    if (tip_button) tip_button->set_on_tip([this] {
-      if (scene_seen()) owner->on_tip_button();
-    });
+    if (tip_button) tip_button->set_on_tip([this] { owner->on_tip_button(); });
     load_tip_progress();
     load_tip_progress_3d();
     client.set_sender(desktop->game_packet_sender());
@@ -246,7 +241,7 @@ struct Interface::Impl_ : TaskListHost {
       spot->set_position(skin.position(path));
       spot->set_centered();
     }
-    clock_speed_max = gleam::app_config().get<float>("game_interface/@clock_speed_max", 5.0f);
+    clock_speed_max = clock_speed_max_key.value();
     score_format = skin.text(kRoot + "/score");
     const std::string coins = kRoot + "/rectangle_for_coins";
     if (gleam::common_skin_access().value_exist(coins, "p0")) {
@@ -285,10 +280,6 @@ struct Interface::Impl_ : TaskListHost {
   }
 
   bool may_act() const { return can_act ? can_act() : desktop->belongs_to_active_screen(); }
-  // Before the player has seen the scene a click on its buttons was aimed at the screen before it
-  // (a page's "next" lies where the map's button comes): the buttons keep their look and the click
-  // does nothing.
-  bool scene_seen() const { return !desktop->scene_not_yet_seen(); }
 
   std::shared_ptr<core::CampaignProgressBase> progress() const {
     const std::shared_ptr<core::CampaignPlayer> player = desktop->campaign_player();
@@ -479,14 +470,29 @@ math::Rect2<int> Interface::tip_button_rect() const {
   return rect_offset_size(m->tip_button->position(), static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
-math::Rect2<int> Interface::time_rect() const {
-  const math::Dimensions2 size = m->time_text.dimensions();
-  return rect_offset_size(m->time_text.position(), static_cast<int>(size.width), static_cast<int>(size.height));
+namespace {
+// Where the spot draws its text: a centred spot stands on its x with half its width on each side.
+math::Rect2<int> drawn_rect(const gleam::StringSpot& spot) {
+  const math::Dimensions2 size = spot.dimensions();
+  const int width = static_cast<int>(size.width);
+  math::Point2<int> at = spot.position();
+  if (spot.centered()) at.x -= width / 2;
+  return rect_offset_size(at, width, static_cast<int>(size.height));
 }
+}  // namespace
 
-math::Rect2<int> Interface::score_rect() const {
-  const math::Dimensions2 size = m->score_text.dimensions();
-  return rect_offset_size(m->score_text.position(), static_cast<int>(size.width), static_cast<int>(size.height));
+math::Rect2<int> Interface::time_rect() const { return drawn_rect(m->time_text); }
+
+math::Rect2<int> Interface::score_rect() const { return drawn_rect(m->score_text); }
+
+math::Rect2<int> Interface::score_room() const {
+  math::Rect2<int> room = score_rect();
+  // The score grows from its middle as it counts up: two more digits on each side.
+  Gleam::Font* font = m->score_text.font();
+  const int digits = font != nullptr ? font->StringWidth(u"00") : 0;
+  room.left -= digits;
+  room.right += digits;
+  return room;
 }
 
 math::Rect2<int> Interface::fouls_rect() const {

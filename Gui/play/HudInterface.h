@@ -90,6 +90,8 @@ class Interface {
   math::Rect2<int> tip_button_rect() const;
   math::Rect2<int> time_rect() const;
   math::Rect2<int> score_rect() const;
+  // The score's rectangle with room for the digits it gains while a pop-up rises beside it.
+  math::Rect2<int> score_room() const;
   math::Rect2<int> fouls_rect() const;
   math::Rect2<int> background_rect() const;
   const lib::PlacementArea& coins_area() const;

@@ -20,9 +20,10 @@ class PlayFieldEditing {
 
   // A fresh key press the play field's own keys left.
   virtual void on_key(int key) = 0;
-  // Whether a press at the point is the tools' alone (their dialog panel lies there): neither the
-  // level nor the tools' place handling sees it.
-  virtual bool takes_press(math::Point2<int> at) const = 0;
+  // Whether a press at the point is the tools' alone (their dialog panel lies there, or it
+  // answered their file list): neither the level nor the tools' place handling sees it. Asked
+  // once for every fresh press.
+  virtual bool takes_press(math::Point2<int> at) = 0;
   // A fresh press of the select (true) or context button on the play field, after the level had
   // its click.
   virtual void on_press(bool select) = 0;

@@ -1,9 +1,5 @@
 #include "Gui/play/TaskListLayout.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <sstream>
-
 #include "Gui/scene/SkinNumbers.h"
 #include "Gui/play/TaskListInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -17,9 +13,9 @@ namespace {
 
 constexpr const char* kTypeNames[] = {"titles", "pairs", "differences", "images", "groups"};
 
-// Counts of 0 or less would divide the element sizes by zero.
-// Rows or columns of a task list's grid: each cell is an element drawn every frame.
-constexpr Range<int> grid_cells{0, 256};
+// Rows or columns of a task list's grid: each cell is an element drawn every frame, and a grid of
+// none shows nothing to find (and would divide the element sizes by zero).
+constexpr Range<int> grid_cells{1, 256};
 
 bool counts_usable(int rows, int cols) {
   if (cols > 0 && rows > 0) return true;
@@ -34,14 +30,6 @@ ElementSizeType element_size_type_from_str(const std::string& text) {
   if (text == "fit") return element_size_fit;
   expect_failed(("Wrong element_size_type: " + text).c_str());
   return element_size_types_num;
-}
-
-Gleam::Color color_from_text(const std::string& text) {
-  int parts[3] = {0, 0, 0};
-  std::stringstream in(text);
-  std::string part;
-  for (int i = 0; i < 3 && std::getline(in, part, ';'); ++i) parts[i] = std::clamp(std::atoi(part.c_str()), 0, 255);
-  return Gleam::Color(parts[0], parts[1], parts[2], 255);
 }
 
 namespace {

@@ -63,9 +63,6 @@ struct TaskListLook {
   ContourParams contour;
 };
 
-// "r;g;b", missing parts 0, opaque.
-Gleam::Color color_from_text(const std::string& text);
-
 class TaskListLayout {
  public:
   static constexpr int grids_num = 6;

@@ -18,16 +18,52 @@
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
 
 namespace {
 
-float config_float(const char* key, float fallback) { return gleam::app_config().get<float>(key, fallback); }
-float config_count(const char* key, unsigned fallback) {
-  return static_cast<float>(gleam::app_config().get<unsigned>(key, fallback));
-}
+using StarFloatKey = gleam::ConfigValueReadOnly<float>;
+using StarCountKey = gleam::ConfigValueReadOnly<unsigned>;
+// Pixels between stars along an outline: at least one. The most stars of an outline, which the
+// step then keeps to on any length (a step of a ten-thousandth of a pixel would place millions).
+constexpr Range<float> outline_star_interval{1.0f, 4096.0f};
+constexpr Range<unsigned> outline_star_counts{1u, max_effect_stars};
+// A share of 1 - k to 1 + k.
+constexpr Range<float> star_dispersion{0.0f, 1.0f};
+// Pixels per second, and per second squared, of a star's flight.
+constexpr Range<float> star_flight_speed{0.0f, 20000.0f};
+constexpr Range<float> star_flight_acceleration{-20000.0f, 20000.0f};
+
+StarFloatKey take_stars_interval("effect_take_obj/@stars_interval", 1.0f, outline_star_interval);
+StarFloatKey take_star_life("effect_take_obj/@star_life_time", 1.0f, bounds::effect_seconds);
+StarCountKey take_stars_max("effect_take_obj/@stars_num_max", 200u, outline_star_counts);
+StarFloatKey open_stars_interval("effect_open_obj/@stars_interval", 1.0f, outline_star_interval);
+StarCountKey open_stars_max("effect_open_obj/@stars_num_max", 200u, outline_star_counts);
+StarFloatKey open_star_life("effect_open_obj/@star_life_time", 1.0f, bounds::effect_seconds);
+StarFloatKey open_life_dispersion("effect_open_obj/@star_life_time_dispersion", 0.1f, star_dispersion);
+StarFloatKey open_scale_dispersion("effect_open_obj/@star_scale_dispersion", 0.1f, star_dispersion);
+StarFloatKey open_star_speed("effect_open_obj/@star_speed", 50.0f, star_flight_speed);
+StarFloatKey open_speed_dispersion("effect_open_obj/@speed_dispersion", 0.4f, star_dispersion);
+StarFloatKey open_friction("effect_open_obj/@friction", 0.0f, star_flight_speed);
+StarFloatKey open_gravitation("effect_open_obj/@gravitation", 0.0f, star_flight_acceleration);
+StarFloatKey open_contour_time("effect_open_obj/@stars_contour_time_creation", 0.0f, bounds::effect_seconds);
+// Stars per pixel of the picture (the count is kept to max_effect_stars as well).
+StarFloatKey open_inside_rate("effect_open_obj/@stars_inside_rate", 0.01f, bounds::unit);
+StarFloatKey open_inside_time("effect_open_obj/@stars_inside_time_creation", 0.0f, bounds::effect_seconds);
+StarFloatKey open_inside_life("effect_open_obj/@star_inside_life_time", 1.0f, bounds::effect_seconds);
+StarFloatKey open_inside_life_dispersion("effect_open_obj/@star_inside_life_time_dispersion", 0.1f, star_dispersion);
+StarFloatKey open_inside_scale_dispersion("effect_open_obj/@star_inside_scale_dispersion", 0.1f, star_dispersion);
+StarFloatKey tip_stars_interval("effect_tip/@stars_interval", 1.0f, outline_star_interval);
+StarFloatKey tip_star_life("effect_tip/@star_life_time", 1.0f, bounds::effect_seconds);
+StarCountKey tip_stars_max("effect_tip/@stars_num_max", 200u, outline_star_counts);
+// Declared with the others of the tip's stars; nothing reads them.
+[[maybe_unused]] StarFloatKey tip_star_speed("effect_tip/@star_speed", 50.0f, star_flight_speed);
+[[maybe_unused]] StarFloatKey tip_speed_dispersion("effect_tip/@speed_dispersion", 0.4f, star_dispersion);
+
+float star_count_of(const StarCountKey& key) { return static_cast<float>(key.value()); }
 
 // A uniform factor between 1 - k and 1 + k.
 float dispersed(float k) { return 1.f - k + 2.f * k * rand_unit(); }
@@ -70,7 +106,8 @@ std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor
     const float length = contours.length(i);
     if (!(length > 0.f)) continue;
     // Multiples, not sums, of the step: a sum drifts and may add a star at the contour's end.
-    for (int k = 0;; ++k) {
+    // A picture of many specks has a contour for each: they share the same most stars.
+    for (int k = 0; points.size() < max_effect_stars; ++k) {
       const float d = static_cast<float>(k) * step;
       if (!(d < length)) break;
       points.push_back({contours.point_at(i, d) + origin, d, length});
@@ -80,7 +117,10 @@ std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor
 }
 
 int inside_stars_count(float rate, int width, int height) {
-  return static_cast<int>(rate * static_cast<float>(height) * static_cast<float>(width));
+  const float count = rate * static_cast<float>(height) * static_cast<float>(width);
+  // (Also 0 for a NaN rate or a negative size.)
+  if (!(count > 0)) return 0;
+  return static_cast<int>(std::min(count, static_cast<float>(max_effect_stars)));
 }
 
 std::u16string pop_up_score_text(int score) {
@@ -128,7 +168,7 @@ std::shared_ptr<TextRenderer> pop_up_score(SceneHost& desktop, int score, math::
   // to, so it rises beside it.
   if (const std::optional<math::Rect2<int>> keep_clear = desktop.hud_score_rect()) {
     const math::Vector2<float> clear =
-        pop_up_clear_of(*keep_clear, position, text->bounds(), gleam::app_config().get<int>("screen/@lx", 1024));
+        pop_up_clear_of(*keep_clear, position, text->bounds(), gleam::config_keys::screen_lx.value());
     if (clear.x != position.x || clear.y != position.y)
       text = std::make_shared<TextRenderer>(&desktop, std::vector<std::u16string>{pop_up_score_text(score)}, clear,
                                             font, colour.red, colour.green, colour.blue, colour.alpha);
@@ -146,11 +186,11 @@ std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(SceneHost& desktop
   std::vector<StarPlacement> stars;
   if (image) {
     const std::shared_ptr<Gleam::MemoryImage> star = star_image("effect_take_obj");
-    const float life = config_float("effect_take_obj/@star_life_time", 1.f);
+    const float life = take_star_life.value();
     for (const OutlinePoint& p :
          sample_outline(*image, filter_alpha(params.image), image_area(*image), origin,
-                        config_float("effect_take_obj/@stars_interval", 1.f),
-                        config_count("effect_take_obj/@stars_num_max", 200))) {
+                        take_stars_interval.value(),
+                        star_count_of(take_stars_max))) {
       stars.push_back(star_at(p.position, life, star));
     }
   }
@@ -172,17 +212,17 @@ std::shared_ptr<OpenObjRenderer> effect_open_obj(SceneHost& desktop, Gleam::Memo
   const std::shared_ptr<Gleam::MemoryImage> moving = star_image("effect_open_obj__star_moving");
   const std::shared_ptr<Gleam::MemoryImage> inside = star_image("effect_open_obj__star_inside");
   std::vector<StarPlacement> stars;
-  const float contour_time = config_float("effect_open_obj/@stars_contour_time_creation", 0.f);
-  const float speed = config_float("effect_open_obj/@star_speed", 50.f);
-  const float speed_k = config_float("effect_open_obj/@speed_dispersion", 0.4f);
-  const float friction = config_float("effect_open_obj/@friction", 0.f);
-  const float gravitation = config_float("effect_open_obj/@gravitation", 0.f);
-  const float life = config_float("effect_open_obj/@star_life_time", 1.f);
-  const float life_k = config_float("effect_open_obj/@star_life_time_dispersion", 0.1f);
-  const float scale_k = config_float("effect_open_obj/@star_scale_dispersion", 0.1f);
+  const float contour_time = open_contour_time.value();
+  const float speed = open_star_speed.value();
+  const float speed_k = open_speed_dispersion.value();
+  const float friction = open_friction.value();
+  const float gravitation = open_gravitation.value();
+  const float life = open_star_life.value();
+  const float life_k = open_life_dispersion.value();
+  const float scale_k = open_scale_dispersion.value();
   for (const OutlinePoint& p : sample_outline(image, filter_alpha(drawing_params.image), image_area(image), origin,
-                                              config_float("effect_open_obj/@stars_interval", 1.f),
-                                              config_count("effect_open_obj/@stars_num_max", 200))) {
+                                              open_stars_interval.value(),
+                                              star_count_of(open_stars_max))) {
     const float half = p.length * 0.5f;
     const float nearer_end = half > p.distance ? p.distance : p.length - p.distance;
     // Stars near the middle of a contour start later.
@@ -200,11 +240,11 @@ std::shared_ptr<OpenObjRenderer> effect_open_obj(SceneHost& desktop, Gleam::Memo
   // A strip's frames lie one under another: the stars fill one frame.
   const int w = image.CellWidth();
   const int h = image.CellHeight();
-  const int count = inside_stars_count(config_float("effect_open_obj/@stars_inside_rate", 0.01f), w, h);
-  const float inside_time = config_float("effect_open_obj/@stars_inside_time_creation", 0.f);
-  const float inside_life = config_float("effect_open_obj/@star_inside_life_time", 1.f);
-  const float inside_life_k = config_float("effect_open_obj/@star_inside_life_time_dispersion", 0.1f);
-  const float inside_scale_k = config_float("effect_open_obj/@star_inside_scale_dispersion", 0.1f);
+  const int count = inside_stars_count(open_inside_rate.value(), w, h);
+  const float inside_time = open_inside_time.value();
+  const float inside_life = open_inside_life.value();
+  const float inside_life_k = open_inside_life_dispersion.value();
+  const float inside_scale_k = open_inside_scale_dispersion.value();
   for (int i = 0; i < count; ++i) {
     const float x = rand_unit() * static_cast<float>(w);
     const float y = rand_unit() * static_cast<float>(h);
@@ -265,12 +305,12 @@ std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(SceneHost& desktop,
   const lib::TraceArea area = image_area(*image);
   const math::Vector2<float> o{static_cast<float>(area.offset.x), static_cast<float>(area.offset.y)};
   const math::Vector2<float> size{static_cast<float>(area.rect.width()), static_cast<float>(area.rect.height())};
-  const float life = config_float("effect_tip/@star_life_time", 1.f);
+  const float life = tip_star_life.value();
   const std::shared_ptr<Gleam::MemoryImage> star = star_image("effect_tip_star");
   std::vector<StarPlacement> stars;
   for (const OutlinePoint& p : sample_outline(*image, factor, area, {0.f, 0.f},
-                                              config_float("effect_tip/@stars_interval", 1.f),
-                                              config_count("effect_tip/@stars_num_max", 200))) {
+                                              tip_stars_interval.value(),
+                                              star_count_of(tip_stars_max))) {
     // Where the point would be with the picture 1.75 times as large about its centre.
     const math::Vector2<float> target = position + o + (p.position - o) * 1.75f - size * 0.375f;
     StarPlacement s = star_at(position + p.position, life, star);
@@ -287,11 +327,11 @@ std::shared_ptr<TrophyAppearRenderer> effect_trophy_appear(logic::GamePacketSend
   std::vector<StarPlacement> stars;
   if (image) {
     const std::shared_ptr<Gleam::MemoryImage> star = star_image("effect_take_obj");
-    const float life = config_float("effect_take_obj/@star_life_time", 1.f);
+    const float life = take_star_life.value();
     const math::Vector2<float> origin{static_cast<float>(position.x), static_cast<float>(position.y)};
     for (const OutlinePoint& p : sample_outline(*image, 0.f, image_area(*image), origin,
-                                                config_float("effect_take_obj/@stars_interval", 1.f),
-                                                config_count("effect_take_obj/@stars_num_max", 200))) {
+                                                take_stars_interval.value(),
+                                                star_count_of(take_stars_max))) {
       stars.push_back(star_at(p.position, life, star));
     }
   }

@@ -34,13 +34,18 @@ struct OutlinePoint {
   float length = 0.f;
 };
 
+// The most stars an effect's outline, or an opening object's inside, is given: each is a renderer
+// of its own for a second or so.
+inline constexpr unsigned max_effect_stars = 1000;
+
 // The larger of the interval and the total length over the most stars wanted.
 float outline_step(float total_length, float interval, float max_count);
 // Points every step along every contour of the visible pixels, from each contour's start: a
 // contour shorter than the step still gets one.
 std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor, const lib::TraceArea& area,
                                          math::Vector2<float> origin, float interval, float max_count);
-// The number of stars inside an opening object: the rate per pixel of its picture.
+// The number of stars inside an opening object: the rate per pixel of its picture, at most
+// max_effect_stars.
 int inside_stars_count(float rate, int width, int height);
 // "menu/game/pop_up_score" of the language skin with "%score%" replaced; "+<score>!" without it.
 std::u16string pop_up_score_text(int score);

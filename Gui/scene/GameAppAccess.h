@@ -15,9 +15,6 @@ class GamePacketSender;
 
 namespace varok::game::gui {
 
-class ScreenSystem;
-class ScreensDataCache;
-
 class GameAppAccess {
  public:
   GameAppAccess() = default;
@@ -38,9 +35,6 @@ class GameAppAccess {
   virtual void save_user_options() {}
   // Null without a session.
   virtual logic::GamePacketSender* game_packet_sender() = 0;
-  // The game's screen system and the cache of coming screens; null where there are none.
-  virtual ScreenSystem* screen_system() { return nullptr; }
-  virtual ScreensDataCache* screens_data_cache() { return nullptr; }
   // The application timer: seconds since the program started.
   virtual float elapsed_seconds() const { return 0; }
   // Frames per second, and the rate the longest frame of the last seconds would give.

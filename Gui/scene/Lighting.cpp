@@ -31,6 +31,10 @@ namespace varok::game::gui {
 
 namespace {
 
+// A brightness of 0 to 255 at and above which the software path cuts the light.
+gleam::ConfigValueReadOnly<int> software_lighting_color_threshold("Lighting/@software_lighting_color_threshold", 30,
+                                                                  Range<int>{0, 255});
+
 constexpr int kHardware = 0;
 constexpr int kSoftware = 1;
 constexpr int kKeyDarkening = 68;
@@ -153,7 +157,7 @@ struct Lighting::Impl {
   // Read once per level: the configuration stays as it is while a level runs, and these are asked
   // with every frame and every light.
   const bool darkening_disabled = gleam::app_config().get<bool>("debug/@darkening_disable", false);
-  const int software_threshold = gleam::app_config().get<int>("Lighting/@software_lighting_color_threshold", 30);
+  const int software_threshold = software_lighting_color_threshold.value();
 
   Impl(Lighting* lighting, SceneHost* field) : owner(lighting), desktop(field) {
     draw_by_mesh = gleam::common_skin_access().bool_value("menu/game/Lighting", "draw_by_mesh", true);

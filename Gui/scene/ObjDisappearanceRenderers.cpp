@@ -24,6 +24,11 @@
 
 namespace varok::game::gui {
 
+namespace {
+// Alpha per second of the taken object's fade.
+gleam::ConfigValueReadOnly<float> take_alpha_speed("effect_take_obj/@alpha_speed", 255.0f, skin_range::alpha_speed);
+}  // namespace
+
 ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
                                                              const ObjDrawer& drawer, logic::Vector2F shadow_position)
     : BasicGameRenderer(desktop, level),
@@ -191,7 +196,7 @@ TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(SceneHost* desktop, c
     : ObjDisappearanceBasicRenderer(desktop, drawing_params.plane_index, level, drawer, shadow_position),
       m_stars(star_entries(stars)),
       m_drawing_params(drawing_params),
-      m_alpha_speed(gleam::app_config().get<float>("effect_take_obj/@alpha_speed", 255.f)) {
+      m_alpha_speed(take_alpha_speed.value()) {
   if (desktop) m_packet_client.set_sender(desktop->game_packet_sender());
   m_obj_image = obj_image(drawer);
   m_last_position = obj_draw_position(drawer);

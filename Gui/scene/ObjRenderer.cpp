@@ -35,6 +35,10 @@ namespace varok::game::gui {
 
 namespace {
 
+// A tip shows at least one light (a bought tip that lights nothing is lost), a second or so apart.
+gleam::ConfigValueReadOnly<unsigned> tips_lights_num("game-tips_lights/@tips_lights_num", 3u, Range<unsigned>{1u, 20u});
+gleam::ConfigValueReadOnly<float> tips_lights_dtime("game-tips_lights/@tips_lights_dtime", 1.0f, Range<float>{0.1f, 10.0f});
+
 gleam::ConfigValueReadOnly<bool> debug_draw_contours("debug/@draw_contours", false);
 gleam::ConfigValueReadOnly<bool> debug_draw_titles_keys("debug/@draw_titles_keys", false);
 gleam::ConfigValueReadOnly<bool> debug_draw_objs_map_bounds("debug/@draw_objs_map_bounds", false);
@@ -214,7 +218,7 @@ void ObjRenderer::give_tip() {
   m->tip_given = true;
   switch (data->type) {
     case 0:
-      m->tip_lights_left = gleam::app_config().get<unsigned>("game-tips_lights/@tips_lights_num", 3);
+      m->tip_lights_left = tips_lights_num.value();
       m->next_tip_light_time = host->current_time();
       break;
     case 1:
@@ -250,7 +254,7 @@ void ObjRenderer::update_tip_lights(SceneHost& host) {
   }
   host.add_renderer(stars);
   m->tip_lights_left -= 1;
-  m->next_tip_light_time = host.current_time() + gleam::app_config().get<float>("game-tips_lights/@tips_lights_dtime", 1.f);
+  m->next_tip_light_time = host.current_time() + tips_lights_dtime.value();
 }
 
 void ObjRenderer::draw(Gleam::Graphics& g) {

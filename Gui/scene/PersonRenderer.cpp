@@ -14,6 +14,10 @@
 
 namespace varok::game::gui {
 
+// An alpha.
+gleam::ConfigValueReadOnly<int> config_keys::separate_window_dark_alpha("draw/@dyn_obj_in_separate_window__dark_alpha", 96,
+                                                                        Range<int>{0, 255});
+
 namespace {
 
 constexpr int kScreenWidth = 1024;
@@ -108,7 +112,7 @@ void draw_person_picture(Gleam::Graphics& g, Gleam::Image& picture, const math::
 PersonRenderer::PersonRenderer(SceneHost* desktop, const std::shared_ptr<logic::Person>& person)
     : BasicGameRenderer(desktop, levels_drawing::persons),
       m_person(person),
-      m_veil_alpha(gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 96)) {
+      m_veil_alpha(config_keys::separate_window_dark_alpha.value()) {
   m_plane_index = 0;
   if (!person) {
     expect_failed("!person.expired()");

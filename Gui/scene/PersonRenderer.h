@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Gui/scene/BasicRenderer.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/math/Vector.h"
 
 namespace Gleam {
@@ -22,6 +23,12 @@ class Person;
 }
 
 namespace varok::game::gui {
+
+namespace config_keys {
+// draw/@dyn_obj_in_separate_window__dark_alpha: the black veil over the play field while a person
+// talks, drawn by the person's renderer and by the play field.
+extern gleam::ConfigValueReadOnly<int> separate_window_dark_alpha;
+}  // namespace config_keys
 
 inline constexpr const char* person_tooltip_path = "menu/game/persons/tooltip";
 

@@ -28,12 +28,14 @@ inline constexpr Range<int> path_points{2, 256};
 inline constexpr Range<float> wait_seconds{0.0f, 3600.0f};
 }  // namespace skin_range
 
-// A value the skin must give: a missing one, or one that is no number, is the skin's read error
-// as float_value throws it; a number outside the range is clamped with a report.
+// A value the skin must give: a missing one is the skin's read error as float_value throws it.
+// One that is there is read as every bounded number is: outside the range (an infinity too) it is
+// clamped, NaN or a text that is no number gives the low end, each with a report naming the
+// skin's file and the key.
 inline float required_float_in(gleam::SkinAccess& skin, const std::string& path, const std::string& attribute,
                                Range<float> range) {
-  const float value = skin.float_value(path, attribute);
-  return skin.float_value_in(path, attribute, range.clamp(value), range);
+  if (!skin.value_exist(path, attribute)) return range.clamp(skin.float_value(path, attribute));
+  return skin.float_value_in(path, attribute, range.low, range);
 }
 
 }  // namespace varok::game::gui

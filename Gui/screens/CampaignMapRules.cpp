@@ -48,18 +48,18 @@ bool can_choose_level(const std::vector<StrDup>& open_levels, bool has_chapter, 
   return start_level_auto.empty() || !contains(open_levels, start_level_auto);
 }
 
-void run_map_activation(MapActivation& state, const std::function<void(StrDup)>& start_level) {
-  auto start = [&](StrDup level) {
-    start_level(level);
-    state.level_curr = level;
-  };
+void run_map_activation(MapActivation& state, const std::function<StrDup(StrDup)>& start_level) {
+  auto start = [&](StrDup level) { state.level_curr = start_level(level); };
   // A resume without a level in progress (a campaign just begun) has nothing to start: the map
   // stays and takes the player's clicks.
   const bool resume = state.resume_level && !state.level_curr.empty();
   state.resume_level = false;
   if (resume) {
     start(state.level_curr);
-    state.deactivated = true;
+    // A resumed level that ended at once pushed nothing above the map: the map stays the
+    // player's, or nothing would ever take a click or a key again.
+    state.deactivated = !state.level_curr.empty();
+    state.refresh = !state.deactivated;
   } else if (state.level_curr.empty()) {
     state.refresh = true;
   }

@@ -47,8 +47,10 @@ struct MapActivation {
   bool deactivated = false;
 };
 
-// Runs the activation's starts in their order; every start makes its level the current one, so
-// later steps find a level in progress.
-void run_map_activation(MapActivation& state, const std::function<void(StrDup)>& start_level);
+// Runs the activation's starts in their order. A start answers the level in progress after it:
+// its own while its screens play, none when it ended at once (a level the developer's start left
+// complete), so that later steps find the level in progress as it is. The map deactivates itself
+// only for a resumed level that goes on above it.
+void run_map_activation(MapActivation& state, const std::function<StrDup(StrDup)>& start_level);
 
 }  // namespace varok::game::gui

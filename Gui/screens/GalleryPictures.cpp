@@ -7,6 +7,7 @@
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::gui {
@@ -48,8 +49,8 @@ std::string gallery_level_name(const core::CampaignBase& campaign, const core::L
 }
 
 bool level_document_fills_screen(const std::string& document_path) {
-  const logic::Vector2I screen{gleam::app_config().get<int>("screen/@lx", 1024),
-                               gleam::app_config().get<int>("screen/@ly", 768)};
+  const logic::Vector2I screen{gleam::config_keys::screen_lx.value(),
+                               gleam::config_keys::screen_ly.value()};
   const logic::Vector2I window = logic::LevelMarking::level_window_size(document_path);
   if (window.x == screen.x && window.y == screen.y) return true;
   if (window.x == 0 && window.y == 0) return false;  // unreadable, reported

@@ -20,6 +20,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/PakIFStream.h"
 #include "framework/media/PakInterface.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -34,8 +35,8 @@ const std::string kManagerPath = "menu/GalleriesManagerScreen";
 const std::string kSounds = "data/sound/game/GalleryScreen/picture_state__";
 const lib::Mover1DParams kZoomParams{2, 1, 2};
 
-int screen_width() { return gleam::app_config().get<int>("screen/@lx", 1024); }
-int screen_height() { return gleam::app_config().get<int>("screen/@ly", 768); }
+int screen_width() { return gleam::config_keys::screen_lx.value(); }
+int screen_height() { return gleam::config_keys::screen_ly.value(); }
 
 // A missing place gives (0, 0).
 math::Point2<int> point_of(gleam::SkinAccess& skin, const std::string& path) {

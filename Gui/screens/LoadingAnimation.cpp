@@ -13,6 +13,7 @@
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Stopwatch.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -91,7 +92,7 @@ uint64_t LoadingTimer::elapsed_raw() const {
 
 LoadingAnimation::LoadingAnimation(const std::string& path)
     : m_path(path),
-      m_screen{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)} {
+      m_screen{gleam::config_keys::screen_lx.value(), gleam::config_keys::screen_ly.value()} {
   m_clock.start();
   gleam::common_skin_access().load_resources(kResourceGroup);
   m_animations.reserve(10);

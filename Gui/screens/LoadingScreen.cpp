@@ -8,7 +8,6 @@
 #include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/Image.h"
 #include "platform/Clock.h"
-#include "platform/Cursor.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/Buttons.h"
@@ -21,6 +20,10 @@
 namespace varok::game::gui {
 
 namespace {
+
+// Milliseconds of loading per update (0: one resource each): the animation moves between them, so a
+// slice is short.
+gleam::ConfigValueReadOnly<unsigned> loading_tick("loading_screen/@loading_tick", 10u, Range<unsigned>{0u, 200u});
 
 constexpr const char* kGroup = "Common";
 constexpr uint32_t kSleepMs = 5;
@@ -70,7 +73,7 @@ LoadingStatistics& LoadingScreen::statistics() {
 
 LoadingScreen::LoadingScreen(gleam::ScreenSystem& system, const std::string& skin_path)
     : BasicScreen(system, skin_path),
-      m_tick_budget_ms(gleam::app_config().get<unsigned>("loading_screen/@loading_tick", 10)),
+      m_tick_budget_ms(loading_tick.value()),
       m_fast(gleam::app_config().get<bool>("debug/@fast_game_loading", false)),
       m_close_auto(gleam::app_config().get<bool>("loading_screen/@close_auto", true)) {
   m_progress = std::make_unique<gleam::StaticImage>(control(), skin_path + "/progress");
@@ -188,7 +191,7 @@ void LoadingScreen::on_calculate() {
   BasicScreen::on_calculate();
   if (m_continue_pressed && system().top_screen() == this) {
     // The logos hid the pointer; the menu after this screen wants it back.
-    platform::show_cursor(true);
+    show_pointer(system(), true);
     system().pop();
     // Once: the next updates of this screen, until the pop runs, must not lead on again.
     m_continue_pressed = false;

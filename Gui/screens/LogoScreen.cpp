@@ -5,8 +5,8 @@
 
 #include "Core/TextConversions.h"
 #include "Gui/scene/GameAppAccess.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/Cursor.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
@@ -35,8 +35,9 @@ class LogoScreen : public gleam::LogoFaderScreen {
       // loaded here. The others follow once it is on screen, long before they fade in.
       while (m_next < kLogoCount && logo_count() == 0) load_next();
     }
-    // No pointer over the logos; the loading screen shows it again as it closes.
-    platform::show_cursor(false);
+    // No pointer over the logos, neither the system's nor the game's; the loading screen shows
+    // it again as it closes.
+    show_pointer(system, false);
   }
   ~LogoScreen() override { m_callback = nullptr; }
 

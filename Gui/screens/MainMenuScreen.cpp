@@ -33,6 +33,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
@@ -456,7 +457,7 @@ void MainMenuScreen::prepare_version() {
   }
   if (m_version_font == nullptr) return;
   m_version = to_wide(gleam::app_config().get<std::string>("app/@ProductVersion", std::string()));
-  m_version_at = {gleam::app_config().get<int>("screen/@lx", 1024) - m_version_font->StringWidth(m_version),
+  m_version_at = {gleam::config_keys::screen_lx.value() - m_version_font->StringWidth(m_version),
                   common.position(path).y + m_version_font->GetAscent()};
   m_version_colour = common.color(path);
 }

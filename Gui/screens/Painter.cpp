@@ -5,7 +5,7 @@
 #include "Core/ImageUtils.h"
 #include "Core/Profile.h"
 #include "Core/Session.h"
-#include "Gui/scene/GameAppAccess.h"
+#include "Gui/screens/GameScreensAccess.h"
 #include "Gui/screens/PainterStrokes.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/Graphics.h"
@@ -61,7 +61,7 @@ Painter::Painter(gleam::Control& parent, const std::string& skin_path) : m_path(
 Painter::~Painter() {
   // The board also goes when the application takes its screens down: the screen system has then
   // left the application, its cursor goes with it, and there is nothing to show again.
-  GameAppAccess* app = find_game_app_access();
+  auto* app = dynamic_cast<GameScreensAccess*>(find_game_app_access());
   if (app != nullptr && app->screen_system() != nullptr) restore_cursor();
   m_packets.disconnect_all();
   if (m_input.parent() != nullptr) m_input.remove_from_parent();

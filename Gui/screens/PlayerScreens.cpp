@@ -22,6 +22,10 @@ namespace varok::game::gui {
 
 namespace {
 
+// Pixels of a new player's name: room for a few letters at least (a width of none would let no
+// name be typed, and no player made), the window's width at most.
+gleam::ConfigValueReadOnly<int> name_max_width("new_player_screen/@name_max_width", 100, Range<int>{16, 1024});
+
 constexpr const char* kNewPlayer = "menu/new-player";
 constexpr const char* kSelectPlayer = "menu/select-player";
 constexpr const char* kContinueSavedGame = "menu/continue-saved-game";
@@ -70,7 +74,7 @@ NewPlayerScreen::NewPlayerScreen(gleam::ScreenSystem& system, bool cancel_allowe
   m_cancel = make_button(control(), key + "/cancel", [this] { on_cancel(); });
   m_push_effect = make_push_screen_effect(*this, key);
   m_edit->set_on_change([this] { check_name(); });
-  m_edit->set_max_text_width(gleam::app_config().get<int>("new_player_screen/@name_max_width", 100));
+  m_edit->set_max_text_width(name_max_width.value());
   const int width = control().dimensions().width;
   if (!cancel_allowed) {
     m_ok->set_position({(width - m_ok->dimensions().width) / 2, m_ok->position().y});

@@ -2,7 +2,7 @@
 
 #include "Core/Profile.h"
 #include "Core/Session.h"
-#include "Gui/scene/GameAppAccess.h"
+#include "Gui/screens/GameScreensAccess.h"
 #include "Gui/screens/ScreensDataCache.h"
 #include "Gui/screens/SessionController.h"
 #include "logic/CursorManager.h"
@@ -96,12 +96,23 @@ void ScreenSystem::clear_focus_lost() { m->focus_lost = false; }
 bool ScreenSystem::system_cursor_shown() const { return m->system_cursor_shown; }
 gleam::App& ScreenSystem::app() const { return m->app; }
 
+void show_pointer(gleam::ScreenSystem& system, bool show) {
+  auto* game_system = dynamic_cast<ScreenSystem*>(&system);
+  if (game_system == nullptr) {
+    platform::show_cursor(show);
+  } else if (show) {
+    game_system->cursor_manager().show_system_cursor();
+  } else {
+    game_system->cursor_manager().hide_system_cursor();
+  }
+}
+
 std::shared_ptr<SessionControllerBase> single_session_controller(ScreenSystem& system) {
   return system.controllers().get<SingleSessionController>();
 }
 
 ScreenSystem* screen_system() {
-  GameAppAccess* app = find_game_app_access();
+  auto* app = dynamic_cast<GameScreensAccess*>(find_game_app_access());
   ScreenSystem* system = app != nullptr ? app->screen_system() : nullptr;
   if (system == nullptr) expect_failed("game_app().screen_system()");
   return system;
@@ -135,7 +146,7 @@ std::shared_ptr<core::CampaignPlayer> campaign_player() {
 }
 
 ScreensDataCache* screens_data_cache() {
-  GameAppAccess* app = find_game_app_access();
+  auto* app = dynamic_cast<GameScreensAccess*>(find_game_app_access());
   return app != nullptr ? app->screens_data_cache() : nullptr;
 }
 

@@ -102,6 +102,11 @@ class ScreenSystem : public gleam::ScreenSystem {
   std::unique_ptr<ScreenSystem_Impl_> m;
 };
 
+// Hides or shows the pointer for the screens that want none (the logos and the loading): through
+// the game's cursor manager, whose shown flag the game's own pointer follows as the system one
+// follows the display count; a framework screen system moves the display count alone.
+void show_pointer(gleam::ScreenSystem& system, bool show);
+
 // The installed controller of the given screen system's registry kind.
 std::shared_ptr<SessionControllerBase> single_session_controller(ScreenSystem& system);
 

@@ -14,8 +14,9 @@ namespace {
 gleam::ConfigValueReadOnly<bool> default_full_screen("user_config_defaults/@full_screen", true);
 gleam::ConfigValueReadOnly<bool> default_acceleration_3d("user_config_defaults/@acceleration_3d", true);
 gleam::ConfigValueReadOnly<bool> default_custom_cursors("user_config_defaults/@curstom_cursors", true);
-gleam::ConfigValueReadOnly<int> default_sound_volume("user_config_defaults/@sound_volume", 50);
-gleam::ConfigValueReadOnly<int> default_music_volume("user_config_defaults/@music_volume", 50);
+// Volumes in percent.
+gleam::ConfigValueReadOnly<int> default_sound_volume("user_config_defaults/@sound_volume", 50, Range<int>{0, 100});
+gleam::ConfigValueReadOnly<int> default_music_volume("user_config_defaults/@music_volume", 50, Range<int>{0, 100});
 
 constexpr const char* kFullScreenKey = "screen/@full_screen";
 constexpr const char* kAcceleration3dKey = "screen/@acceleration_3d";
@@ -42,7 +43,13 @@ T read_or_mend(const std::string& key, const gleam::ConfigValueReadOnly<T>& defa
   const gleam::ConfigAttribute* attribute = user.lookup(key);
   if (!attribute) return default_value.value();
   try {
-    return gleam::config_value_as<T>(*attribute);
+    const T value = gleam::config_value_as<T>(*attribute);
+    // The player's own settings keep a number past its ends at the nearer end, as the default's.
+    if constexpr (gleam::ConfigNumberType<T>) {
+      if (default_value.bounded())
+        return bounded_value<T>(value, default_value.range(), Outside::clamp, ValueSource{"the user configuration", key});
+    }
+    return value;
   } catch (const std::domain_error&) {
     gleam::Config::report_bad_value(key, attribute->str());
   }

@@ -18,9 +18,12 @@ constexpr const char* kLessonSound = "data//sound//game//lesson";
 constexpr int kDefaultVeilAlpha = 150;
 
 bool tutor_disabled() { return gleam::app_config().get<bool>("debug/@tutor_disable", false); }
+
+// Seconds of patience, not something that holds a screen: at most an hour.
+gleam::ConfigValueReadOnly<float> remind_interval("tutor/@remind_interval", 3.0f, Range<float>{0.0f, 3600.0f});
 }  // namespace
 
-float tutor_remind_interval() { return gleam::app_config().get<float>("tutor/@remind_interval", 3.0f); }
+float tutor_remind_interval() { return remind_interval.value(); }
 
 void TutorSession::play_sound(const std::string& path) { gleam::play_sound(path, false, false); }
 

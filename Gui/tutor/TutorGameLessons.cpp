@@ -13,6 +13,7 @@
 #include "Gui/play/TaskListInterface.h"
 #include "Gui/tutor/Tutor.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/ConfigKeys.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/Shape.h"
@@ -24,6 +25,15 @@
 namespace varok::game {
 
 namespace {
+
+// Seconds before a lesson teaches, or reminds: patience, at most an hour.
+constexpr Range<float> lesson_seconds{0.0f, 3600.0f};
+gleam::ConfigValueReadOnly<float> ghosts_time_to_teach("tutor_lesson_ghosts/@time_to_teach", 90.0f, lesson_seconds);
+gleam::ConfigValueReadOnly<float> time_time_to_teach("tutor_lesson_time/@time_to_teach", 30.0f, lesson_seconds);
+gleam::ConfigValueReadOnly<float> tip_time_to_teach("tutor_lesson_tip/@time_to_teach", 10.0f, lesson_seconds);
+gleam::ConfigValueReadOnly<float> tip_remind_interval("tutor_lesson_tip/@remind_interval", 180.0f, lesson_seconds);
+// How many times the tip lesson teaches.
+gleam::ConfigValueReadOnly<float> tip_teach_times("tutor_lesson_tip/@teach_times", 3.0f, Range<float>{0.0f, 100.0f});
 
 bool not_empty(const math::Rect2<int>& rect) { return rect.width() >= 1 && rect.height() >= 1; }
 
@@ -138,8 +148,7 @@ void TutorLessonGameBasic::remind_on_close(gui::TutorTooltip& hint, float second
 
 TutorLesson_BadClicks::TutorLesson_BadClicks()
     : TutorLessonGameBasic(tutor_lesson_id::bad_clicks),
-      m_foul_edge(gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f) -
-                  gleam::app_config().get<float>("bad_clicks/@click_error", 2.0f)) {}
+      m_foul_edge(logic::config_keys::error_for_foul.value() - logic::config_keys::click_error.value()) {}
 
 bool TutorLesson_BadClicks::meter_at_foul_edge() { return game().bad_clicks_meter().value() >= m_foul_edge; }
 
@@ -238,14 +247,14 @@ gui::TutorTooltips TutorLessonHudPart::make_hints() {
 TutorLesson_Ghosts::TutorLesson_Ghosts()
     : TutorLessonHudPart(tutor_lesson_id::ghosts, "menu/tutor/ghosts", "menu/game/interface/ghosts/region_without_dark",
                          "data\\Gui\\Images\\ghosts_region_without_dark"),
-      m_time_to_teach(gleam::app_config().get<float>("tutor_lesson_ghosts/@time_to_teach", 90.0f)) {}
+      m_time_to_teach(ghosts_time_to_teach.value()) {}
 bool TutorLesson_Ghosts::can_teach() { return rect_shown() && TutorLessonGameBasic::can_teach(); }
 math::Rect2<int> TutorLesson_Ghosts::hud_rect() const { return hud()->fouls_rect(); }
 
 TutorLesson_Time::TutorLesson_Time()
     : TutorLessonHudPart(tutor_lesson_id::time, "menu/tutor/time", "menu/game/interface/time/region_without_dark",
                          "data\\Gui\\Images\\game_time_region_without_dark"),
-      m_time_to_teach(gleam::app_config().get<float>("tutor_lesson_time/@time_to_teach", 30.0f)) {}
+      m_time_to_teach(time_time_to_teach.value()) {}
 bool TutorLesson_Time::can_teach() { return rect_shown() && TutorLessonGameBasic::can_teach(); }
 math::Rect2<int> TutorLesson_Time::hud_rect() const { return hud()->time_rect(); }
 
@@ -293,9 +302,9 @@ gui::TutorTooltips TutorLesson_BonusTask::find_hints() {
 
 TutorLesson_Tip::TutorLesson_Tip()
     : TutorLessonGameBasic(tutor_lesson_id::tip),
-      m_time_to_teach(gleam::app_config().get<float>("tutor_lesson_tip/@time_to_teach", 10.0f)),
-      m_remind_interval(gleam::app_config().get<float>("tutor_lesson_tip/@remind_interval", 180.0f)),
-      m_teach_times(gleam::app_config().get<float>("tutor_lesson_tip/@teach_times", 3.0f)),
+      m_time_to_teach(tip_time_to_teach.value()),
+      m_remind_interval(tip_remind_interval.value()),
+      m_teach_times(tip_teach_times.value()),
       m_on_task_element(gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false)) {}
 
 void TutorLesson_Tip::on_attached() {

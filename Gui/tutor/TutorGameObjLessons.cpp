@@ -21,6 +21,7 @@
 #include "logic/TaskList.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game {
@@ -261,8 +262,8 @@ gui::TutorTooltips TutorLesson_LightingObj::make_hints() { throw_exception("NOT 
 
 TutorLesson_Fairy::TutorLesson_Fairy()
     : TutorLesson(tutor_lesson_id::fairy),
-      m_screen_size{gleam::app_config().get<int>("screen/@lx", 1024),
-                    gleam::app_config().get<int>("screen/@ly", 768)} {}
+      m_screen_size{gleam::config_keys::screen_lx.value(),
+                    gleam::config_keys::screen_ly.value()} {}
 
 void TutorLesson_Fairy::on_attached() {
   m_client.set_sender(&tutor()->game_packet_sender());

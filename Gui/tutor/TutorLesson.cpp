@@ -8,8 +8,13 @@
 
 namespace varok::game {
 
-TutorLesson::TutorLesson(int lesson_id)
-    : m_lesson_id(lesson_id), m_interval(gleam::app_config().get<float>("tutor/@teach_time_interval_min", 10.0f)) {}
+namespace {
+// Seconds between two lessons: patience, at most an hour.
+gleam::ConfigValueReadOnly<float> teach_time_interval_min("tutor/@teach_time_interval_min", 10.0f,
+                                                          Range<float>{0.0f, 3600.0f});
+}  // namespace
+
+TutorLesson::TutorLesson(int lesson_id) : m_lesson_id(lesson_id), m_interval(teach_time_interval_min.value()) {}
 
 TutorLesson::~TutorLesson() = default;
 

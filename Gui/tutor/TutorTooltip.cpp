@@ -7,6 +7,7 @@
 #include "Gui/tutor/Tutor.h"
 #include "framework/media/SysFont.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/TextTooltip.h"
@@ -123,9 +124,8 @@ std::shared_ptr<TutorTooltip> make_tooltip_with_pointer(const std::u16string& te
   auto tooltip = std::make_shared<TutorTooltip>(TutorTooltip::pointer_path);
   tooltip->set_region_without_dark(region);
   tooltip->set_text(text);
-  const gleam::Config& config = gleam::app_config();
-  const math::Rect2<int> bounds{0, 0, config.get<int>("screen/@lx", kScreenWidth),
-                                config.get<int>("screen/@ly", kScreenHeight)};
+  const math::Rect2<int> bounds{0, 0, gleam::config_keys::screen_lx.value(),
+                                gleam::config_keys::screen_ly.value()};
   place_pointer_tooltip(*tooltip, point.x, point.y, kPointerOffset, bounds);
   const math::Point2<int> at = tooltip->position();
   const math::Dimensions2 size = tooltip->dimensions();

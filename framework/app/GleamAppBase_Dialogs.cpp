@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/MessageBox.h"
+#include "platform/QuitSignals.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -42,6 +43,12 @@ std::string LogText(const std::u16string& wide) {
   std::string narrow = WideToString(wide);
   if (narrow.empty() && !wide.empty()) narrow = platform::from_utf16(wide, platform::kCodePageAnsi).value_or("");
   return narrow;
+}
+
+// A quit signal closes the box that shows (QuitSignals.h): the end it asks for begins as the box
+// returns, before the step that showed the box goes on.
+void EndIfAskedUnderTheBox(GleamAppBase& app) {
+  if (platform::quit_requested()) app.Shutdown();
 }
 
 }  // namespace
@@ -175,6 +182,7 @@ int GleamAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16stri
   PrepareForSystemPopup();
   int answer = platform::message_box(BoxText(text), BoxText(caption), type);
   RestoreAfterSystemPopup();
+  EndIfAskedUnderTheBox(*this);
   return answer;
 }
 
@@ -186,6 +194,7 @@ int GleamAppBase::ShowMessageBoxA(const std::string& text, const std::string& ca
   PrepareForSystemPopup();
   int answer = platform::message_box(BoxText(text), BoxText(caption), type);
   RestoreAfterSystemPopup();
+  EndIfAskedUnderTheBox(*this);
   return answer;
 }
 

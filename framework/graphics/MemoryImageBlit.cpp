@@ -35,6 +35,10 @@ class SourceRows {
     }
   }
 
+  int Width() const { return width_; }
+  // The rows are the source's own pixels, one after another, not a palette row's expansion.
+  bool InPlace() const { return bits_ != nullptr; }
+
   const uint32_t* Row(int x, int y, int count) {
     const ptrdiff_t start = static_cast<ptrdiff_t>(y) * width_ + x;
     if (bits_ != nullptr) {
@@ -523,12 +527,42 @@ bool ChannelsInRange(const Color& tint) {
   return inRange(tint.red) && inRange(tint.green) && inRange(tint.blue) && inRange(tint.alpha);
 }
 
+// Whether every pixel of the source is opaque, as its flags say when they were worked out from the
+// pixels. Flags set by hand may hide an alpha that the run walk still honours.
+bool EveryPixelOpaque(MemoryImage& source) {
+  source.AnalyseBits();
+  return !source.alphaFlagsForced && !source.hasAlpha && !source.hasTransparency;
+}
+
+// A picture without alpha over an opaque frame: its rows copied as they are, without the run
+// walk, which would read the run bytes beside the pixels and stop at each row's ends. Where
+// neither the picture's rows nor the frame's leave a gap between them (a background as wide as
+// the frame), the rows are one block and one copy: the C library copies a few KiB (a row) in
+// another way than a large block, and the large block's way is that of a plain copy of the
+// picture. A picture drawn onto itself keeps to rows, top to bottom, as the walk takes them.
+void CopyRows(uint32_t* dest, ptrdiff_t destPitch, SourceRows& rows, const Rect& sourceRect, bool ontoItself) {
+  const int w = sourceRect.width;
+  const auto rowBytes = static_cast<size_t>(w) * sizeof(uint32_t);
+  if (!ontoItself && rows.InPlace() && destPitch == w && rows.Width() == w) {
+    std::memcpy(dest, rows.Row(sourceRect.x, sourceRect.y, w), rowBytes * static_cast<size_t>(sourceRect.height));
+    return;
+  }
+  for (int row = 0; row < sourceRect.height; ++row) {
+    std::memcpy(dest + row * destPitch, rows.Row(sourceRect.x, sourceRect.y + row, w), rowBytes);
+  }
+}
+
 void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const Rect& sourceRect,
                 const Color& tint, bool mirrored) {
   uint32_t* pixels = dest.GetBits();
   SourceRows rows(source);
   const int w = destRect.width;
   const bool fast = !dest.hasAlpha && !dest.hasTransparency && tint == Color::White;
+  if (fast && !mirrored && EveryPixelOpaque(source)) {
+    CopyRows(pixels + static_cast<ptrdiff_t>(destRect.y) * dest.width + destRect.x, dest.width, rows, sourceRect,
+             &dest == &source);
+    return;
+  }
   const uint8_t* runs = fast && !mirrored ? source.BuildAlphaRunLengths() : nullptr;
   const auto fastRect = FastRectVariants.Pick();
   if (runs != nullptr && source.colourTable == nullptr) {

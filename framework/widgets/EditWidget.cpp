@@ -64,9 +64,13 @@ int EditWidget::WidthTo(int end) {
 }
 
 bool EditWidget::IsVisibleChar(char16_t c) {
-  // Without any font nothing can be measured; control characters are the ones that cannot show.
-  if (!font) return c >= 0x20 && c != 0x7F;
-  return font->StringWidth(c != 0 ? std::u16string(1, c) : std::u16string()) >= 1;
+  // Control characters never show, whatever width a font gives its box for them: the window
+  // sends one with every Backspace (8), Return and Escape, which would else be typed into the
+  // text in place of what the key removed.
+  if (c < 0x20 || c == 0x7F) return false;
+  // Without any font nothing can be measured.
+  if (!font) return true;
+  return font->StringWidth(std::u16string(1, c)) >= 1;
 }
 
 void EditWidget::SetCursor(int type) {

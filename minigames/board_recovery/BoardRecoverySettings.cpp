@@ -13,7 +13,8 @@ namespace {
 
 // Declared with the game and written to the configuration with its default like every value;
 // the game gives no hints, so nothing reads it.
-[[maybe_unused]] gleam::ConfigValueReadOnly<float> time_for_hint_config("board_recovery/@time_for_hint", 30.0f);
+[[maybe_unused]] gleam::ConfigValueReadOnly<float> time_for_hint_config("board_recovery/@time_for_hint", 30.0f,
+                                                                        Range<float>{0.5f, 3600.0f});
 
 // A place on the screen.
 math::Point2<int> screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {

@@ -26,7 +26,8 @@ constexpr const char* kAttachingSound = "data//sound//game//match_lines//line_at
 constexpr const char* kFalledSound = "data//sound//game//match_lines//line_falled";
 constexpr const char* kDisappearingSound = "data//sound//game//match_lines//elements_disappearing";
 
-gleam::ConfigValueReadOnly<float> time_for_hint_config("match_lines/@time_for_hint", 30.0f);
+// Seconds without a move before the hint shows: it never shows at once, and within the hour.
+gleam::ConfigValueReadOnly<float> time_for_hint_config("match_lines/@time_for_hint", 30.0f, Range<float>{0.5f, 3600.0f});
 
 using Cell = math::Point2<int>;
 
@@ -421,7 +422,7 @@ void MatchLines::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     expect_failed("dynamic_pointer_cast<MatchLinesSettings>(settings)");
     return;
   }
-  m->time_for_hint = gleam::app_config().get<float>(time_for_hint_config.key(), 30.0f);
+  m->time_for_hint = time_for_hint_config.value();
   m->last_move_time = play_time();
   m->consumed = 0;
   if (!m->fill_board())

@@ -9,6 +9,7 @@
 #include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::pick_lock {
@@ -70,9 +71,8 @@ void Projection::read(const gleam::XmlAttributesReader& reader, const std::strin
   if (!std::isfinite(eye_distance) || eye_distance <= 0)
     throw MiniGameSettingsError("The eye stands in front of the screen (a distance above 0)", eye_key,
                                 reader.value(eye_key));
-  gleam::Config& config = gleam::app_config();
-  screen_size = {static_cast<float>(config.get<int>("screen/@lx", 1024)),
-                 static_cast<float>(config.get<int>("screen/@ly", 768))};
+  screen_size = {static_cast<float>(gleam::config_keys::screen_lx.value()),
+                 static_cast<float>(gleam::config_keys::screen_ly.value())};
 }
 
 math::Vector3 Projection::eye() const { return {screen_size.x * 0.5f, screen_size.y * 0.5f, eye_distance}; }

@@ -26,6 +26,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
@@ -370,7 +371,7 @@ void Walk::draw(Gleam::Graphics& g) {
   m->finish_spot.draw(g);
   if (cheating()) {
     ProfileBlock profile("draw enemies_marking");
-    const float half = gleam::app_config().get<float>("editor/@place_radius", 3.0f);
+    const float half = gleam::config_keys::editor_place_radius.value();
     for (const auto& path : m->editor.paths()) {
       const std::vector<PathPoint>& points = path->points;
       g.SetColor(Gleam::Color(255, 0, 0));

@@ -17,6 +17,7 @@
 #include "src/varok/Stream.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/PakIFStream.h"
 
 namespace varok::walk {
@@ -48,7 +49,7 @@ std::string wall_text(size_t index, const Segment2& s) {
          std::to_string(s.p1.x) + ";" + std::to_string(s.p1.y) + ")";
 }
 
-float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
+float place_radius() { return gleam::config_keys::editor_place_radius.value(); }
 
 // Truncated toward zero; a wall far off the screen is drawn from far off it, not from nowhere.
 int pixel(float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f)); }

@@ -13,6 +13,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr Vec2 kUnmarked{-1, -1};
 
-float editor_place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
+float editor_place_radius() { return gleam::config_keys::editor_place_radius.value(); }
 
 float distance_squared(Vec2 a, Vec2 b) { return (a - b).length_squared(); }
 

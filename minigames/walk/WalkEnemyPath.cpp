@@ -12,6 +12,7 @@
 #include "src/varok/File.h"
 #include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/PakIFStream.h"
 
 namespace varok::walk {
@@ -54,8 +55,8 @@ void WalkEnemyPath::read(io::IStream& in) {
   }
   uint32_t count = 0;
   if (!in.read_count(count, min_point_bytes)) return;
-  const int screen_lx = gleam::app_config().get<int>("screen/@lx", 1024);
-  const int screen_ly = gleam::app_config().get<int>("screen/@ly", 768);
+  const int screen_lx = gleam::config_keys::screen_lx.value();
+  const int screen_ly = gleam::config_keys::screen_ly.value();
   for (uint32_t i = 0; i < count && in.ok(); ++i) {
     PathPoint p;
     in.read_u8();

@@ -65,6 +65,11 @@ void DocWithUndo::drop_redo_states() {
   if (can_redo()) m_snapshots.resize(m_current + 1);
 }
 
+void DocWithUndo::drop_states() {
+  m_snapshots.clear();
+  m_current = 0;
+}
+
 void DocWithUndo::restore_current() {
   io::MemBuf& block = *m_snapshots[m_current];
   block.pubseekpos(0, std::ios_base::in);

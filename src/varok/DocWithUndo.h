@@ -32,6 +32,8 @@ class DocWithUndo {
   bool can_redo() const;
   // The states undone so far can no longer be redone (what they named is gone).
   void drop_redo_states();
+  // Every snapshot goes: the document was replaced by another, which no snapshot held.
+  void drop_states();
 
   size_t snapshots() const { return m_snapshots.size(); }
 

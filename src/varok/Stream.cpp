@@ -604,6 +604,14 @@ float IStream::read_f32_in(Range<float> range, const char* what) {
                               [](IStream& in, const std::string& text) { in.fail_corrupt(text); });
 }
 
+int32_t IStream::read_i32_in(Range<int32_t> range, const char* what, Outside outside) {
+  if (outside == Outside::refuse) return read_i32_in(range, what);
+  const int32_t value = read_i32();
+  if (!ok()) return range.low;
+  return bounded_value<int32_t>(value, range, Outside::clamp,
+                                ValueSource{name().empty() ? std::string_view("a stream") : std::string_view(name()), what});
+}
+
 int64_t IStream::bytes_left() const {
   if (!m_buffer) return -1;
   if (m_memory) return static_cast<int64_t>(m_memory->readable());

@@ -215,6 +215,10 @@ class IStream : public virtual Stream {
   int32_t read_i32_in(Range<int32_t> range, const char* what);
   uint32_t read_u32_in(Range<uint32_t> range, const char* what);
   float read_f32_in(Range<float> range, const char* what);
+  // The same with the reader's choice: Outside::clamp is for the files that hold a player's whole
+  // history, which one stray number must not cost: the value is reported with the stream's name
+  // and `what`, the nearer end (NaN: the low end) is given and the stream stays good.
+  int32_t read_i32_in(Range<int32_t> range, const char* what, Outside outside);
 
   // Arithmetic values and enumerations (4 bytes); the target is left as it was on failure.
   template <class T>

@@ -31,6 +31,9 @@ bool read_body(CampaignPlayer& player, const std::string& bytes) {
   io::MemBuf buffer;
   buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   io::IStream in(&buffer);
+  // Each read a file of its own: a file's report of a field is made once.
+  static int reads = 0;
+  in.set_name("body " + std::to_string(++reads));
   try {
     player.read(in);
   } catch (const io::Failure&) {
@@ -206,9 +209,10 @@ TEST(CampaignPlayerTest, TheBodyReadsBackWhole) {
   EXPECT_EQ(back.done_dialogs(), (std::set<std::string>{"intro"}));
 }
 
-// Only 0 and 1 are game modes; any other number is damage, not a third mode that the records
-// take for the single mode and the player id for the campaign mode.
-TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsDamage) {
+// Only 0 and 1 are game modes: any other number is reported and taken at the nearer of the two,
+// not a third mode that the records take for the single mode and the player id for the campaign
+// mode, and the player is read whole.
+TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsTakenAtTheNearerMode) {
   test::PlayerSample sample(test::campaign_fixtures());
   sample.player->set_mode(CampaignPlayer::campaign_mode);
   const std::string campaign = body_of(*sample.player);
@@ -225,20 +229,20 @@ TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsDamage) {
     bytes.replace(mode_at, 4, i32(mode));
     LogCapture log;
     CampaignPlayer back;
-    const bool valid = mode == 0 || mode == 1;
-    EXPECT_EQ(read_body(back, bytes), valid);
-    if (valid) {
-      EXPECT_EQ(back.mode(), static_cast<CampaignPlayer::Mode>(mode));
-      EXPECT_EQ(back.make_id().back() == 'S', mode == 1);
-    } else {
-      EXPECT_TRUE(log.has("game mode " + std::to_string(mode) + " is neither")) << log.text();
-    }
+    ASSERT_TRUE(read_body(back, bytes));
+    const int32_t taken = std::clamp(mode, 0, 1);
+    EXPECT_EQ(back.mode(), static_cast<CampaignPlayer::Mode>(taken));
+    EXPECT_EQ(back.make_id().back() == 'S', taken == 1);
+    EXPECT_EQ(log.has("game mode"), mode != taken) << log.text();
+    EXPECT_EQ(back.done_dialogs(), (std::set<std::string>{"intro"}));
   }
 }
 
 // A lesson's show count is counted up from 0 and stops once the lesson is taught: one far past, or
-// negative, is a damaged save, refused rather than overflowed by the next show.
-TEST(CampaignPlayerTest, ATutorialShowCountOutsideItsRangeIsDamage) {
+// negative, is a damaged number (the next show would overflow it). The profiles file holds every
+// player's history, so it costs the player nothing but that number: reported with its field and
+// taken at the nearer end.
+TEST(CampaignPlayerTest, ATutorialShowCountOutsideItsRangeIsReportedAndTakenAtTheNearerEnd) {
   test::PlayerSample sample(test::campaign_fixtures());
   constexpr int32_t marker = 0x13572468;
   sample.player->set_tutor_records({{true, marker}});
@@ -248,46 +252,57 @@ TEST(CampaignPlayerTest, ATutorialShowCountOutsideItsRangeIsDamage) {
   ASSERT_EQ(stored.find(i32(marker), at + 1), std::string::npos);
   const struct {
     int32_t count;
-    bool ok;
-  } cases[] = {{0, true},         {1000000, true}, {-1, false}, {1000001, false},
-               {0x7FFFFFFF, false}, {-0x7FFFFFFF - 1, false}};
+    int32_t read;
+  } cases[] = {{0, 0}, {1000000, 1000000}, {-1, 0}, {1000001, 1000000}, {0x7FFFFFFF, 1000000}, {-0x7FFFFFFF - 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     std::string bytes = stored;
     bytes.replace(at, 4, i32(c.count));
     LogCapture log;
     CampaignPlayer back;
-    EXPECT_EQ(read_body(back, bytes), c.ok);
-    if (c.ok) EXPECT_EQ(back.tutor_record_show_count(0), c.count);
+    ASSERT_TRUE(read_body(back, bytes));
+    EXPECT_EQ(back.tutor_record_show_count(0), c.read);
+    EXPECT_EQ(log.has("tutorial show count"), c.count != c.read) << log.text();
+    // The rest of the player is read whole.
+    EXPECT_EQ(back.trophies().size(), sample.player->trophies().size());
   }
 }
 
-TEST(CampaignPlayerTest, CarriedLivesAndPointsOutsideTheirRangesAreDamage) {
+TEST(CampaignPlayerTest, CarriedLivesAndPointsOutsideTheirRangesAreTakenAtTheNearerEnd) {
   constexpr int32_t lives_marker = 0x24681357;
   constexpr int32_t points_marker = 0x1357A468;
   const struct {
     bool lives;
     int32_t value;
-    bool ok;
-  } cases[] = {{true, 0, true},          {true, 100, true},          {true, -1, false},
-               {true, 101, false},       {true, 0x7FFFFFFF, false},  {false, -1000000000, true},
-               {false, 1000000000, true}, {false, 1000000001, false}, {false, -0x7FFFFFFF - 1, false}};
+    int32_t read;
+  } cases[] = {{true, 0, 0},
+               {true, 100, 100},
+               {true, -1, 0},
+               {true, 101, 100},
+               {true, 0x7FFFFFFF, 100},
+               {false, -1000000000, -1000000000},
+               {false, 1000000000, 1000000000},
+               {false, 1000000001, 1000000000},
+               {false, -0x7FFFFFFF - 1, -1000000000}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.lives ? "lives " : "points ") + std::to_string(c.value));
+    const char* field = c.lives ? "carried lives" : "carried points";
+    SCOPED_TRACE(std::string(field) + " " + std::to_string(c.value));
     test::PlayerSample sample(test::campaign_fixtures());
     sample.player->set_player_state_value(lives_marker, points_marker);
-    const std::string stored = body_of(*sample.player);
-    const size_t at = stored.find(i32(c.lives ? lives_marker : points_marker));
-    ASSERT_NE(at, std::string::npos);
-    std::string bytes = stored;
-    bytes.replace(at, 4, i32(c.value));
-    // The other marker is out of range too: put it in range so that only the case's value counts.
-    const size_t other = bytes.find(i32(c.lives ? points_marker : lives_marker));
-    ASSERT_NE(other, std::string::npos);
-    bytes.replace(other, 4, i32(1));
+    std::string bytes = body_of(*sample.player);
+    // Both markers are out of range: each case puts the other in range so that only its own value
+    // counts.
+    const size_t lives_at = bytes.find(i32(lives_marker)), points_at = bytes.find(i32(points_marker));
+    ASSERT_NE(lives_at, std::string::npos);
+    ASSERT_NE(points_at, std::string::npos);
+    bytes.replace(lives_at, 4, i32(c.lives ? c.value : 1));
+    bytes.replace(points_at, 4, i32(c.lives ? 1 : c.value));
     LogCapture log;
     CampaignPlayer back;
-    EXPECT_EQ(read_body(back, bytes), c.ok);
+    ASSERT_TRUE(read_body(back, bytes));
+    EXPECT_EQ(back.player_state_value_address()[c.lives ? 0 : 1], c.read);
+    EXPECT_EQ(log.has(field), c.value != c.read) << log.text();
+    EXPECT_EQ(back.trophies().size(), sample.player->trophies().size());
   }
 }
 

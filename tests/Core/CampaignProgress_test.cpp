@@ -86,6 +86,9 @@ bool read_body(CampaignProgressBase& progress, const std::string& bytes) {
   io::MemBuf buffer;
   buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   io::IStream in(&buffer);
+  // Each read a file of its own: a file's report of a field is made once.
+  static int reads = 0;
+  in.set_name("body " + std::to_string(++reads));
   try {
     progress.read(in);
   } catch (const io::Failure&) {
@@ -322,9 +325,10 @@ TEST(CampaignProgressTest, NumbersOutsideTheirRangesAreReportedAndKept) {
   EXPECT_FALSE(progress.remove_item(location_level, StrDup("key")));
 }
 
-// Diary records are filed under their chapter, the index of a diary chapter button: a chapter
-// outside [0, 99], in the filing or in the record, is damage and the read fails.
-TEST(CampaignProgressTest, ADiaryChapterOutsideItsRangeFailsTheRead) {
+// A player's progress keeps its diary through a stray chapter number: the chapter is reported
+// and taken at the nearer end, where a diary button opens it; the records of two chapters taken
+// to one end are both kept.
+TEST(CampaignProgressTest, ADiaryChapterOutsideItsRangeIsReportedAndTakenAtTheNearerEnd) {
   const std::string sample_body = from_hex(kGraphV3);
   const size_t path_at = sample_body.find("diary_en.xml");
   ASSERT_NE(path_at, std::string::npos);
@@ -333,20 +337,41 @@ TEST(CampaignProgressTest, ADiaryChapterOutsideItsRangeFailsTheRead) {
   ASSERT_EQ(sample_body.substr(record_at, 4), std::string("\2\0\0\0", 4));
   const struct {
     uint32_t stored;
-    bool ok;
-  } cases[] = {{0, true}, {99, true}, {100, false}, {0x7fffffff, false}, {0x80000000, false}, {0xffffffff, false}};
+    int32_t read;
+  } cases[] = {{0, 0}, {99, 99}, {100, 99}, {0x7fffffff, 99}, {0x80000000, 0}, {0xffffffff, 0}};
   for (const size_t at : {filed_at, record_at}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << (at == filed_at ? "filed under " : "record of ") << c.stored);
       std::string body = sample_body;
       for (size_t i = 0; i < 4; ++i) body[at + i] = static_cast<char>(c.stored >> (8 * i));
-      // A record keeps its own chapter, filed where it stands.
-      if (c.ok) for (size_t i = 0; i < 4; ++i) body[(at == filed_at ? record_at : filed_at) + i] = body[at + i];
+      LogCapture log;
       CampaignGraphProgress progress;
-      EXPECT_EQ(read_body(progress, body), c.ok);
-      if (c.ok) EXPECT_EQ(progress.diary_records(static_cast<int32_t>(c.stored)).size(), 1u);
+      ASSERT_TRUE(read_body(progress, body));
+      EXPECT_EQ(log.has("diary chapter"), static_cast<int32_t>(c.stored) != c.read) << log.text();
+      const int32_t filed = at == filed_at ? c.read : 2;
+      const std::vector<gleam::quests::DiaryRecord>& records = progress.diary_records(filed);
+      const auto record = std::find_if(records.begin(), records.end(),
+                                       [](const auto& r) { return r.lang_xml_path == "diary_en.xml"; });
+      ASSERT_NE(record, records.end());
+      EXPECT_EQ(record->diary_chapter, at == record_at ? c.read : 2);
+      // The sample's other record, filed under chapter 0, is kept beside it.
+      EXPECT_EQ(progress.diary_records(0).size(), filed == 0 ? 2u : 1u);
     }
   }
+  CampaignGraphProgress two;
+  two.add_diary_record({"a.xml", 5});
+  two.add_diary_record({"b.xml", 6});
+  std::string body = body_of(two);
+  for (const auto& [path, chapter] : {std::pair{"a.xml", 100u}, std::pair{"b.xml", 200u}}) {
+    const size_t filed = body.find(path) - 13;
+    for (size_t i = 0; i < 4; ++i) body[filed + i] = static_cast<char>(chapter >> (8 * i));
+  }
+  LogCapture log;
+  CampaignGraphProgress back;
+  ASSERT_TRUE(read_body(back, body));
+  ASSERT_EQ(back.diary_records(99).size(), 2u);
+  EXPECT_EQ(back.diary_records(99)[0].lang_xml_path, "a.xml");
+  EXPECT_EQ(back.diary_records(99)[1].lang_xml_path, "b.xml");
 }
 
 TEST(CampaignProgressTest, AnItemEntryIsVersionNameAndCount) {
@@ -444,13 +469,14 @@ TEST(CampaignProgressTest, ItemsFoulsAndPlayTimeLastFromLevelToLevel) {
 }
 
 // Beyond the integers a float holds exactly, the purse is still the skin's number; past a
-// thousand million either way it keeps to that end, so that a score added to it stays an int.
+// thousand million it keeps to that end, so that a score added to it stays an int; below nothing
+// it starts with nothing, so that a free trophy is the player's.
 TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
   const struct {
     const char* text;
     int purse;
-  } cases[] = {{"250", 250},           {"16777217", 16777217},      {"-3", -3},
-               {"3000000000", 1000000000}, {"-2147483648", -1000000000}, {"1e12", 1000000000}};
+  } cases[] = {{"250", 250},           {"16777217", 16777217}, {"-3", 0}, {"0", 0},
+               {"3000000000", 1000000000}, {"-2147483648", 0},     {"1e12", 1000000000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     PurseSkin skin{std::string(c.text)};
@@ -458,6 +484,63 @@ TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
     sample.progress->init(*sample.campaign);
     EXPECT_EQ(sample.progress->score(location_purse), c.purse);
     EXPECT_EQ(sample.progress->score(location_game), 0);
+  }
+}
+
+// Points are held to the ends the players' file reads them by: a full purse that gains a level's
+// points is written as the next start reads it, with nothing to cut or report.
+TEST(CampaignProgressTest, ScoresKeepToTheEndsTheFileReadsThemBy) {
+  for (const char* purse : {"1000000000", "0"}) {
+    SCOPED_TRACE(purse);
+    PurseSkin skin{std::string(purse)};
+    test::ProgressSample sample("graph", test::campaign_fixtures());
+    CampaignProgressBase& progress = *sample.progress;
+    progress.init(*sample.campaign);
+    progress.start_level(StrDup("0;1"));
+    for (int i = 0; i < 3; ++i) progress.inc_score(600000000, logic::score_level_complete);
+    EXPECT_EQ(progress.score(location_purse), 1000000000);
+    EXPECT_EQ(progress.score(location_game), 1000000000);
+    EXPECT_EQ(progress.score(location_level), 1000000000);
+    for (int i = 0; i < 5; ++i) progress.dec_score(900000000, logic::score_foul);
+    progress.dec_score(2000000000, logic::score_trophy_buy);
+    EXPECT_EQ(progress.score(location_purse), -1000000000);
+    EXPECT_EQ(progress.score(location_game), -1000000000);
+    EXPECT_EQ(progress.score(location_level), -1000000000);
+    LogCapture log;
+    CampaignGraphProgress back;
+    ASSERT_TRUE(read_body(back, body_of(progress)));
+    EXPECT_EQ(back.score(location_purse), -1000000000);
+    EXPECT_FALSE(log.has("score")) << log.text();
+  }
+}
+
+// A saved action index outside the level's actions would leave its map button with nothing to
+// play: it is reported, and the level starts from its first action.
+TEST(CampaignProgressTest, ASavedActionIndexOutsideTheLevelsActionsStartsTheLevelAfresh) {
+  test::ProgressSample sample("graph", test::campaign_fixtures());
+  const StrDup level("0;2");
+  const auto count = static_cast<int32_t>(sample.campaign->level_actions(level).size());
+  ASSERT_GT(count, 1);
+  const struct {
+    int32_t stored;
+    bool complete;
+    int32_t read;
+  } cases[] = {{0, false, 0},     {count - 1, false, count - 1}, {count, false, 0}, {-1, false, 0},
+               {0x7fffffff, false, 0}, {count, true, count}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << (c.complete ? " complete" : ""));
+    sample.progress->level_info(level).action_index = c.stored;
+    sample.progress->level_info(level).complete = c.complete;
+    CampaignGraphProgress back;
+    ASSERT_TRUE(read_body(back, body_of(*sample.progress)));
+    back.attach(*sample.campaign, nullptr);
+    LogCapture log;
+    EXPECT_EQ(back.level_action_curr_index(level), c.read);
+    EXPECT_EQ(log.has("action index " + std::to_string(c.stored)), c.read != c.stored) << log.text();
+    // Played from there, the level completes after its last action.
+    back.start_level(level);
+    for (int32_t i = back.level_action_curr_index(level); i < count && !c.complete; ++i) back.on_level_action_done(level, i);
+    EXPECT_TRUE(back.level_info(level).complete);
   }
 }
 
@@ -505,7 +588,7 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
   ASSERT_TRUE(progress->attach(*campaign, &sender));
   progress->init(*campaign);
   const char* const expected[] = {"0;0",   "0;1", "1;0 1;1", "1;1 1;3", "1;2 1;3", "1;3",
-                                  "2;0",   "2;1 2;2", "2;2", ""};
+                                  "2;0",   "2;1", "2;2", ""};
   LogCapture log;
   for (const char* open : expected) {
     ASSERT_EQ(joined(progress->open_levels()), open);
@@ -520,12 +603,12 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
     progress->finish_level(level);
   }
   EXPECT_EQ(progress->chapter_curr(), nullptr);
-  EXPECT_EQ(progress->done_level_actions().size(), 28u);
+  EXPECT_EQ(progress->done_level_actions().size(), 32u);
   EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   // The last action once more: reported, but no second entry and no second 26.
   progress->start_level(StrDup("2;2"));
   progress->on_level_action_done(StrDup("2;2"), 2);
-  EXPECT_EQ(progress->done_level_actions().size(), 28u);
+  EXPECT_EQ(progress->done_level_actions().size(), 32u);
   EXPECT_EQ(completions, 2) << "a complete campaign answers every late action with 26";
   EXPECT_TRUE(log.has("EXPECT: !level_info_.complete"));
 }

@@ -163,7 +163,7 @@ TEST_P(DemoModesTest, PlaysToCompletion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DemoModesTest,
-                         testing::Values(DemoCase{"pantry", logic::by_keys, 2, 10},
+                         testing::Values(DemoCase{"pantry", logic::by_keys, 2, 11},
                                          DemoCase{"study", logic::by_image, 3, 7},
                                          DemoCase{"attic", logic::search_pairs, 3, 11},
                                          DemoCase{"twins", logic::search_differences, 1, 12}),

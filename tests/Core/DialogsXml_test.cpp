@@ -77,9 +77,9 @@ TEST(DialogsLoader, DocumentPathFromTheConfiguration) {
   gleam::app_config().set<std::string>("levels/@dir", "data/logic/levels");
 }
 
-// A diary chapter is the index of a chapter button of the diary screen: one outside [0, 99], or no
-// whole integer, refuses the document with its file and the record's place in it, wherever in the
-// dialog the record stands.
+// A diary chapter is the index of a chapter button of the diary screen, the text's leading integer:
+// one outside [0, 99] refuses the document with its file and the record's place in it, wherever in
+// the dialog the record stands.
 TEST(DialogsLoader, ADiaryChapterOutsideItsRangeNamesTheFileAndTheRecord) {
   testing_support::TempFolder folder;
   const struct {
@@ -87,7 +87,7 @@ TEST(DialogsLoader, ADiaryChapterOutsideItsRangeNamesTheFileAndTheRecord) {
     const char* chapter;
     bool ok;
   } cases[] = {{false, "0", true},     {false, "99", true},    {true, "1", true},     {false, "100", false},
-               {false, "-1", false},   {true, "-2", false},    {true, "12ab", false}, {false, "4294967297", false}};
+               {false, "-1", false},   {true, "-2", false},    {true, "12ab", true}, {false, "4294967297", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.chapter << (c.in_answer ? " in an answer's dialog" : ""));
     const std::string record = std::string(R"(<diary_record lang_xml_path="menu/diary/x/@text" diary_chapter=")") +
@@ -133,8 +133,11 @@ TEST(DemoDialogs, ReadWithTheirTexts) {
   const Expected dialogs[] = {
       {"intro", {"sailor", "keeper", "sailor", "keeper"}, ""},
       {"pantry_hint", {"keeper", "?"}, ""},
-      {"chapter_1", {"sailor", "keeper"}, "menu/diary/chapter_1/@text"},
-      {"ending", {"keeper", "sailor"}, "menu/diary/ending/@text"},
+      {"chapter_1", {"sailor", "keeper"}, ""},
+      {"first_night_log", {"keeper"}, "menu/diary/chapter_1/@text"},
+      {"garden_letter", {"keeper"}, "menu/diary/garden_letter/@text"},
+      {"ending", {"keeper", "sailor"}, ""},
+      {"home_port_log", {"keeper"}, "menu/diary/ending/@text"},
   };
   std::function<void(const QuestDialog&)> all_worded = [&](const QuestDialog& dialog) {
     for (size_t i = 0; i < dialog.size(); ++i) {

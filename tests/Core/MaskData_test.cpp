@@ -20,6 +20,7 @@
 #include "logic/Report.h"
 #include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/DamagedFiles.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::core {
@@ -318,8 +319,9 @@ TEST_F(MaskDataTest, AMissingOrDamagedMaskFileLosesNothingReadBeforeTheDamage) {
 }
 
 // With the developer switch a reader keeps its masks when it goes: only when one was made or
-// painted, only in the user's copy (never in the data's file), and never over a copy that read
-// only in part, which stays as it was for the developer to look at.
+// painted, and only in the user's copy (never in the data's file). A copy that reads only in part
+// is kept aside as it was, for the developer to look at, and told; the masks edited since are
+// kept in a new copy.
 TEST_F(MaskDataTest, EditedMasksAloneAreKeptAndOnlyInTheUsersCopy) {
   varok::gleam::app_config().set<bool>("debug/@cheating", true);
   varok::gleam::app_config().sync_values();
@@ -334,7 +336,7 @@ TEST_F(MaskDataTest, EditedMasksAloneAreKeptAndOnlyInTheUsersCopy) {
     bool damaged;
     bool kept;
   };
-  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, true}}) {
     std::filesystem::remove_all(folder / "user");
     std::string damaged_copy;
     if (c.damaged) {
@@ -349,20 +351,25 @@ TEST_F(MaskDataTest, EditedMasksAloneAreKeptAndOnlyInTheUsersCopy) {
       going.set_masks_file(data_file);
       going.set_masks_user_file(user_file);
       LogCapture log;
+      varok::gleam::DamagedFilesInbox told;
       going.read_masks();
-      EXPECT_EQ(going.masks_damaged(), c.damaged);
+      EXPECT_FALSE(going.masks_damaged()) << "the data's file, which is missing, is read in its place";
       EXPECT_EQ(log.has("does not read whole"), c.damaged) << log.text();
+      const std::vector<varok::gleam::DamagedFile> damaged = told.take();
+      ASSERT_EQ(damaged.size(), c.damaged ? 1u : 0u);
+      if (c.damaged) {
+        EXPECT_EQ(damaged[0].path, user_file);
+        EXPECT_EQ(damaged[0].aside, user_file + ".damaged");
+        EXPECT_FALSE(going.mask_data("vase")) << "nothing of the damaged copy is taken";
+      }
       auto cup = std::make_shared<MaskData>("cup", Vector2F{}, picture(), Vector2F{});
       cup->register_obj(going);
       going.add_mask(cup);
       if (c.edited) going.mark_masks_edited();
     }
     EXPECT_FALSE(std::filesystem::exists(data_file)) << c.edited << c.damaged;
-    if (c.damaged) {
-      EXPECT_EQ(contents(user_file), damaged_copy) << "the damaged copy is not written over";
-    } else {
-      EXPECT_EQ(std::filesystem::exists(user_file), c.kept) << c.edited;
-    }
+    EXPECT_EQ(std::filesystem::exists(user_file), c.kept) << c.edited;
+    if (c.damaged) EXPECT_EQ(contents(user_file + ".damaged"), damaged_copy) << "the damaged copy lies aside as it was";
   }
   varok::gleam::app_config().set<bool>("debug/@cheating", false);
   varok::gleam::app_config().sync_values();

@@ -78,6 +78,7 @@ class ObjsFromImagesTest : public ::testing::Test {
     gleam::app_config().set<std::string>("data/@objects_images_folder", "data\\Gui\\Objects");
     gleam::app_config().set<int>("screen/@lx", 1024);
     gleam::app_config().set<int>("screen/@ly", 768);
+    gleam::app_config().sync_values();
   }
   std::string objects_folder() const { return folder / "objects"; }
   // The per-user folder the imports write into, and its copy of the objects folder.
@@ -227,6 +228,7 @@ TEST_F(ObjsFromImagesTest, PlacesStandWhereThePictureLayOnTheCanvas) {
                         Case{640, 480, 1024, 768, {300, 200, 8, 8}, 108, 56}}) {
     gleam::app_config().set<int>("screen/@lx", c.canvas_w);
     gleam::app_config().set<int>("screen/@ly", c.canvas_h);
+    gleam::app_config().sync_values();
     const ObjsFromImages import("lvl", {picture("thing.png", c.w, c.h, c.box)});
     ASSERT_EQ(import.places().size(), 1u);
     const ImportedPlace& place = import.places()[0];

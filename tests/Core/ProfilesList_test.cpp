@@ -117,6 +117,39 @@ TEST(ProfilesListTest, ADamagedFileIsKeptAsideAndTheNextSaveLosesNothingOfIt) {
   }
 }
 
+// One number outside its range costs no player anything else: the file is read whole, the
+// number reported with the file and its field and taken at the nearer end, and nothing is moved
+// aside.
+TEST(ProfilesListTest, ANumberOutsideItsRangeIsReportedWithTheFileAndLosesNoPlayer) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "profiles.dat";
+  constexpr int32_t lives_marker = 0x24681357;
+  {
+    test::PlayerSample sample(test::campaign_fixtures());
+    sample.player->set_player_state_value(lives_marker, 250);
+    ProfilesList list;
+    list.open(path);
+    list.add_unique(sample.profile);
+    list.add_unique(std::make_shared<Profile>("Bob"));
+  }
+  std::string bytes = profiles_file_bytes(path);
+  const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&lives_marker), 4));
+  ASSERT_NE(at, std::string::npos);
+  const int32_t lives = 101;
+  bytes.replace(at, 4, std::string(reinterpret_cast<const char*>(&lives), 4));
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  logic::test::LogCapture log;
+  ProfilesList back;
+  back.open(path);
+  EXPECT_TRUE(back.error().empty()) << back.error();
+  EXPECT_FALSE(fs::exists(path + ".damaged"));
+  ASSERT_EQ(names(back), (std::vector<std::string>{"Ann", "Bob"}));
+  ASSERT_TRUE(back.profiles()[0]->campaign_player());
+  EXPECT_EQ(back.profiles()[0]->campaign_player()->player_state_value_address()[0], 100);
+  EXPECT_EQ(back.profiles()[0]->campaign_player()->trophies().size(), 1u);
+  EXPECT_TRUE(log.has("carried lives in " + path)) << log.text();
+}
+
 TEST(ProfilesListTest, AFailedSaveIsReportedAndNeverThrown) {
   testing_support::TempFolder folder;
   // A folder where the file should be: the rename over it fails whoever runs the test.

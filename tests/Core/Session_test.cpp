@@ -38,14 +38,16 @@ class FoulsSkin : public gleam::SkinAccess {
  public:
   FoulsSkin() { gleam::set_common_skin_access(this); }
   ~FoulsSkin() override { gleam::set_common_skin_access(nullptr); }
-  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
-    return path == "menu/game/fouls" && attribute == "type" ? type : fallback;
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return path == "menu/game/fouls" && (attribute == "type" || attribute == "value");
   }
-  float float_value(const std::string& path, const std::string& attribute) override {
-    return path == "menu/game/fouls" && attribute == "value" ? value : gleam::SkinAccess::float_value(path, attribute);
+  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
+    if (path != "menu/game/fouls") return fallback;
+    return attribute == "type" ? type : attribute == "value" ? value : fallback;
   }
   std::string type = "cursor_hide";
-  float value = 2.5f;
+  // The skin's text, as the program's skin gives it to the bounded readers.
+  std::string value = "2.5";
 };
 
 // A session over a profiles list in a folder of its own, with the graph campaign of the fixtures
@@ -133,17 +135,18 @@ TEST_F(SessionTest, TheFoulsKindComesFromTheCommonSkinAtEachLogIn) {
   const auto* hide = dynamic_cast<const FoulCursorHideParams*>(fouls.params.get());
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->value, 2.5f);
-  skin.value = 4;
+  skin.value = "4";
   session.log_in(ann);
   // Read twice, the kind keeps one parameter object, made anew with the value read last.
   hide = dynamic_cast<const FoulCursorHideParams*>(fouls.params.get());
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->value, 4.0f);
-  // The seconds the cursor stays hidden hold the level: past a minute, below none or no number,
-  // they keep to [0, 60].
+  // The seconds the cursor stays hidden hold the level: past a minute, below none, NaN, an infinity
+  // or no number, they keep to [0, 60] (a "nan" once ended the program from this required value).
   const struct {
-    float given, read;
-  } seconds[] = {{1e30f, 60.0f}, {61.0f, 60.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    const char* given;
+    float read;
+  } seconds[] = {{"1e30", 60.0f}, {"61", 60.0f}, {"-1", 0.0f}, {"nan", 0.0f}, {"inf", 60.0f}, {"abc", 0.0f}};
   for (const auto& c : seconds) {
     skin.value = c.given;
     session.log_in(ann);
@@ -151,7 +154,7 @@ TEST_F(SessionTest, TheFoulsKindComesFromTheCommonSkinAtEachLogIn) {
     ASSERT_NE(hide, nullptr);
     EXPECT_EQ(hide->value, c.read) << c.given;
   }
-  skin.value = 4;
+  skin.value = "4";
   session.log_in(ann);
   hide = dynamic_cast<const FoulCursorHideParams*>(fouls.params.get());
   const FoulParamsBase* first = hide;

@@ -81,17 +81,25 @@ TEST(BrushParamsTest, RecordsOfEveryVersion) {
   EXPECT_EQ(scaled, (BrushParams{20, 128, 6}));
 }
 
+// The skin's texts, as the program's skin gives them to the bounded readers.
 class BrushSkin : public gleam::SkinAccess {
  public:
   bool value_exist(const std::string& path, const std::string& attribute) override {
     return path == "brush" && attribute == "size";
   }
-  float float_value_or(const std::string& path, const std::string& attribute, float fallback) override {
-    return path == "brush" && attribute == "size" ? size : fallback;
+  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
+    return value_exist(path, attribute) ? size : fallback;
   }
-  float size = 12;
+  std::string size = "12";
+  // Each file's key is reported once.
+  std::string file = "brush_skin.xml";
+
+ protected:
+  std::string value_file() const override { return file; }
 };
 
+// A skin's brush size is read as every bounded number is: NaN, an infinity or no number is
+// reported with the file and the key and taken at the nearer end of a brush that paints.
 TEST(BrushParamsTest, FromASkinAndFromAFile) {
   BrushSkin skin;
   BrushParams p{1, 2, 3};
@@ -99,13 +107,19 @@ TEST(BrushParamsTest, FromASkinAndFromAFile) {
   EXPECT_EQ(p, (BrushParams{1, 2, 3}));
   EXPECT_TRUE(p.read_skin(skin, "brush"));
   EXPECT_EQ(p, (BrushParams{12, 255, 6}));
-  skin.size = std::numeric_limits<float>::quiet_NaN();
-  {
+  const std::pair<const char*, float> damaged[] = {{"nan", 1.0f}, {"inf", BrushParams::kMaxSize}, {"-inf", 1.0f},
+                                                   {"abc", 1.0f}, {"0", 1.0f}};
+  for (const auto& [text, size] : damaged) {
+    SCOPED_TRACE(text);
+    skin.size = text;
+    skin.file = std::string("brush_skin_") + text + ".xml";
     LogCapture log;
-    EXPECT_FALSE(p.read_skin(skin, "brush"));
-    EXPECT_TRUE(log.has("brush size out of range"));
+    EXPECT_TRUE(p.read_skin(skin, "brush"));
+    EXPECT_EQ(p.size, size);
+    EXPECT_EQ(p.smooth_len, size * 0.5f);
+    EXPECT_TRUE(log.has("brush/@size in " + skin.file)) << log.text();
   }
-  EXPECT_EQ(p, (BrushParams{12, 255, 6}));
+  p = BrushParams{12, 255, 6};
 
   testing_support::TempFolder folder;
   const std::string file = folder / "b.xml";

@@ -1,8 +1,8 @@
 // The demo campaign played from the main menu's Play and the map's level buttons in the real
 // program, headless: level 0;0 started by the map itself, its intro dialog over the quay, its
-// pier won and the dialog after it taken ready from the screen-data cache, the garden's scenario
-// page filing its diary record, and the pantry's two mini-games after its game; each level opening the
-// next.
+// pier won and the dialog after it taken ready from the screen-data cache, the keeper's log and
+// the garden's letter filing their diary records, the keeper's question about the pantry, and
+// the pantry's two mini-games after its game; each level opening the next.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,6 +17,7 @@
 #include "Gui/play/HudInterface.h"
 #include "Gui/screens/LevelCompleteScreen.h"
 #include "Gui/screens/MiniGameCompleteScreen.h"
+#include "Gui/screens/PauseScreens.h"
 #include "Gui/screens/ScalingGameScreen.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/ScreensDataCache.h"
@@ -38,6 +39,8 @@
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Buttons.h"
+#include "src/varok/gleam/Control.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/SoftwareGameRun.h"
@@ -47,6 +50,14 @@ namespace {
 namespace core = varok::game::core;
 namespace gui = varok::game::gui;
 namespace logic = varok::game::logic;
+
+// The buttons shown on the control and the controls shown under it.
+void VisibleButtons(const varok::gleam::Control& control, std::vector<const varok::gleam::BasicButton*>& out) {
+  if (!control.is_visible()) return;
+  if (const auto* button = dynamic_cast<const varok::gleam::BasicButton*>(&control)) out.push_back(button);
+  for (Gleam::Widget* child : control.impl().children)
+    if (const varok::gleam::Control* shown = varok::gleam::control_of(child)) VisibleButtons(*shown, out);
+}
 
 class CampaignFlowTest : public testing_support::MiniGameRun {
  protected:
@@ -60,6 +71,18 @@ class CampaignFlowTest : public testing_support::MiniGameRun {
     Step(*app, 3);
   }
   core::CampaignProgressBase& Progress() { return *session->progress(); }
+  // The scenario page that follows (the keeper's log, the garden's letter) read: its next files
+  // its record in the diary's chapter.
+  void ReadTheScenarioPage(int32_t chapter, const std::string& record) {
+    auto* page = WaitFor<varok::amber_vale::ScenarioActionScreen>(*app, 100);
+    ASSERT_NE(page, nullptr) << TopName(*app);
+    Settle(*app, 12);
+    const size_t before = Progress().diary_records(chapter).size();
+    ClickControl(*app, page->page().next_button());
+    ASSERT_EQ(Progress().diary_records(chapter).size(), before + 1);
+    EXPECT_EQ(Progress().diary_records(chapter).back().lang_xml_path, record);
+  }
+  void ReadTheFirstNightsLog() { ReadTheScenarioPage(0, "menu/diary/chapter_1/@text"); }
 
   std::unique_ptr<testing_support::ProgramInItsFolder> app;
   gui::ScreenSystem* screens = nullptr;
@@ -125,6 +148,8 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   Settle(*app, 30);
   ExpectGolden(Area{"flow_dialog_after_pier", 0, 0, kWidth, kHeight});
   ClickControl(*app, after->page().skip_button());
+  // The keeper's log of the first night fills the diary's first page.
+  ASSERT_NO_FATAL_FAILURE(ReadTheFirstNightsLog());
   ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("0;0")).complete);
   EXPECT_EQ(Progress().open_levels(), std::vector<varok::StrDup>{varok::StrDup("0;1")}) << "the garden opens";
@@ -139,10 +164,17 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ASSERT_NE(letter, nullptr);
   Settle(*app, 30);
   ExpectGolden(Area{"flow_scenario_page", 0, 0, kWidth, kHeight});
-  const size_t diary = Progress().diary_records(0).size();
-  ClickControl(*app, letter->page().next_button());
+  ASSERT_NO_FATAL_FAILURE(ReadTheScenarioPage(0, "menu/diary/garden_letter/@text"));
+  // The keeper asks about the pantry, the town's first place; the second answer ends the dialog.
+  auto* hint = WaitFor<gui::DialogScreen>(*app, 10);
+  ASSERT_NE(hint, nullptr) << TopName(*app);
+  ASSERT_NE(hint->sub_quest(), nullptr);
+  EXPECT_EQ(hint->sub_quest()->name(), "pantry_hint");
+  Settle(*app, 20);
+  ClickControl(*app, hint->page().next_button());
+  ASSERT_EQ(hint->page().item_buttons().size(), 2u) << "a button per answer";
+  ClickControl(*app, *hint->page().item_buttons()[1]);
   ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
-  EXPECT_EQ(Progress().diary_records(0).size(), diary + 1);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("0;1")).complete);
   const std::vector<varok::StrDup> chapter_1 = {varok::StrDup("1;0"), varok::StrDup("1;1")};
   EXPECT_EQ(Progress().open_levels(), chapter_1) << "the next chapter opens";
@@ -232,6 +264,7 @@ TEST_F(CampaignFlowTest, ThePierBegunAgainFromItsCompleteScreenEndsAndTheDialogA
   ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
   Settle(*app, 20);
   ClickControl(*app, after->page().skip_button());
+  ASSERT_NO_FATAL_FAILURE(ReadTheFirstNightsLog());
   gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
   ASSERT_NE(map, nullptr) << "the map after the dialog: " << TopName(*app);
   Settle(*app, 60);
@@ -284,6 +317,7 @@ TEST_F(CampaignFlowTest, ARestartAskedAsThePierIsWonDelaysItsCompleteScreenAndIt
   ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
   Settle(*app, 20);
   ClickControl(*app, after->page().skip_button());
+  ASSERT_NO_FATAL_FAILURE(ReadTheFirstNightsLog());
   ASSERT_NE(WaitFor<gui::CampaignScreen>(*app, 100), nullptr) << "the map after the dialog: " << TopName(*app);
   Settle(*app, 60);
   EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << "the map stays: " << TopName(*app);
@@ -363,10 +397,10 @@ TEST_F(CampaignFlowTest, TheStudysComicsPageLeadsIntoItsScene) {
   EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
 }
 
-// A click made as the study's scene appears, with the pointer still where the page's "next" was,
-// is one the player aimed at the page or its loading screen: it does not press the map's button
-// that comes under the pointer there. Once the scene has been seen, that button leads to the map.
-TEST_F(CampaignFlowTest, AClickAsTheStudysSceneAppearsDoesNotLeaveIt) {
+// The study's comics read at a reader's pace, a click at the page's "next" every second and a
+// half, and the clicks going on there after the last page while the scene loads and shows: the
+// arrow lies over no button of the scene, so the scene stays, level 1;1 in play.
+TEST_F(CampaignFlowTest, ClicksAtTheStudysComicsArrowAtAReadersPaceStayInTheScene) {
   varok::game::logic::test::LogCapture log;
   fast_level_loading = false;
   app = std::make_unique<testing_support::ProgramInItsFolder>();
@@ -378,38 +412,62 @@ TEST_F(CampaignFlowTest, AClickAsTheStudysSceneAppearsDoesNotLeaveIt) {
   ASSERT_NO_FATAL_FAILURE(Choose(*app, "1;1"));
   auto* comics = WaitFor<gui::ComicsScreen>(*app, 40);
   ASSERT_NE(comics, nullptr) << TopName(*app);
+  Settle(*app, 20);
   const auto next_at = comics->next_button().absolute_position();
   const auto next_size = comics->next_button().dimensions();
-  ReadTheStartComics(*app);
-  // The scene on top, its head-up display drawn once.
-  gui::GameScreen* study = nullptr;
-  for (int i = 0; i < 1500; ++i) {
-    study = Top<gui::GameScreen>(*app);
-    if (study != nullptr && study->desktop().interface_() != nullptr &&
-        study->desktop().interface_()->leave_button().is_visible())
-      break;
-    Step(*app);
-  }
-  ASSERT_NE(study, nullptr) << TopName(*app);
-  ASSERT_TRUE(study->desktop().interface_()->leave_button().is_visible());
-  // The pointer rests where the page's "next" was clicked last, over the map's button.
   const int x = next_at.x + next_size.width / 2;
   const int y = next_at.y + next_size.height / 2;
-  const varok::gleam::Control& leave = study->desktop().interface_()->leave_button();
-  const auto leave_at = leave.absolute_position();
-  const auto leave_size = leave.dimensions();
-  ASSERT_TRUE(x >= leave_at.x && x < leave_at.x + leave_size.width && y >= leave_at.y &&
-              y < leave_at.y + leave_size.height)
-      << "the page's next lies over the map's button";
-
-  Click(*app, x, y);
-  Settle(*app, 30);
-  EXPECT_EQ(Top<gui::GameScreen>(*app), study) << TopName(*app);
+  int clicks_on_the_scene = 0;
+  bool left = false;
+  for (int click = 0; click < 40 && clicks_on_the_scene < 4 && !left; ++click) {
+    Click(*app, x, y);
+    // A second and a half between two clicks: 47 updates of 32 ms.
+    Step(*app, 44);
+    gui::GameScreen* shown = Top<gui::GameScreen>(*app);
+    if (shown != nullptr && shown->desktop().interface_() != nullptr &&
+        shown->desktop().interface_()->leave_button().is_visible())
+      ++clicks_on_the_scene;
+    else
+      left = clicks_on_the_scene > 0;
+  }
+  EXPECT_FALSE(left) << "the scene was left for " << TopName(*app);
   EXPECT_EQ(Progress().level_id_curr(), varok::StrDup("1;1")) << "the level was left";
-
-  Click(*app, x, y);
-  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
-  ASSERT_NE(map, nullptr) << "the map's button, once the scene was seen: " << TopName(*app);
-  EXPECT_TRUE(Progress().level_id_curr().empty());
+  gui::GameScreen* study = Top<gui::GameScreen>(*app);
+  ASSERT_NE(study, nullptr) << "the scene after the page: " << TopName(*app);
+  EXPECT_EQ(clicks_on_the_scene, 4);
+  // No button of the scene lies under the page's arrow.
+  std::vector<const varok::gleam::BasicButton*> buttons;
+  VisibleButtons(study->control(), buttons);
+  EXPECT_GE(buttons.size(), 3u) << "the head-up display's buttons";
+  for (const varok::gleam::BasicButton* button : buttons) {
+    const auto at = button->absolute_position();
+    const auto size = button->dimensions();
+    const bool apart = at.x + size.width <= next_at.x || next_at.x + next_size.width <= at.x ||
+                       at.y + size.height <= next_at.y || next_at.y + next_size.height <= at.y;
+    EXPECT_TRUE(apart) << "a button at " << at.x << ";" << at.y << " under the page's arrow";
+  }
   EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
+}
+
+// A press on the play field's menu button, then the pause screen shown by Space before the
+// button is let go: the release ends a press aimed at the field as it stood before the pause, so
+// it opens no break menu over the pause screen. A click made afterwards on the field's buttons
+// works as ever.
+TEST_F(CampaignFlowTest, AButtonPressedBeforeAScreenShowsDoesNotClickOnItsRelease) {
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  gui::GameScreen& garden = OpenLevelByKey(*app, '2', 5);
+  screens = app->game_screen_system();
+  Step(*app, 40);
+  gui::Interface* hud = garden.desktop().interface_();
+  ASSERT_NE(hud, nullptr);
+  const uint32_t p = PressOnControl(*app, hud->menu_button());
+  platform::send_message(app->GetMainWindow(), platform::WM_KEYDOWN, platform::VK_SPACE, 0);
+  platform::send_message(app->GetMainWindow(), platform::WM_CHAR, u' ', 0);
+  platform::send_message(app->GetMainWindow(), platform::WM_KEYUP, platform::VK_SPACE, 0xC0000000u);
+  Step(*app);
+  auto* pause = WaitFor<gui::GamePauseScreen>(*app, 20);
+  ASSERT_NE(pause, nullptr) << TopName(*app);
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
+  Step(*app, 10);
+  EXPECT_EQ(Top<gui::GamePauseScreen>(*app), pause) << "the release opened " << TopName(*app);
 }

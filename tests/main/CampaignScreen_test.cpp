@@ -315,10 +315,10 @@ TEST_F(CampaignScreenTest, EveryOpenLevelsTooltipSaysWhatWaitsAtItsNextAction) {
     progress->finish_level(level);
   }
   EXPECT_TRUE(progress->open_levels().empty());
-  // The garden at its two actions; the pantry (three) beside the study, the study (four) beside
+  // The garden at its three actions; the pantry (three) beside the study, the study (four) beside
   // the cellar, the orchard (three) beside the cellar, the cellar (three) alone; the attic (three),
-  // the twins (four) beside the loft, the loft (three) alone.
-  EXPECT_EQ(tooltips, 2 + 3 * 2 + 4 * 2 + 3 * 2 + 3 + 3 + 4 * 2 + 3);
+  // the twins (six) alone, the loft (three) alone.
+  EXPECT_EQ(tooltips, 3 + 3 * 2 + 4 * 2 + 3 * 2 + 3 + 3 + 6 + 3);
 }
 
 }  // namespace

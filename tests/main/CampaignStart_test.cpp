@@ -32,7 +32,7 @@ TEST(CampaignStartTest, TheDemoCampaignIsBuiltAndABadOneEndsTheStart) {
     const char* document;  // null: no document
     const char* message;   // on standard error, or in the log when the program goes on
   } cases[] = {
-      {"", "[Game.Campaign] campaign graph: 9 levels\n[Game.Campaign] level 0;0 pier_button: dialog game dialog\n"},
+      {"", "[Game.Campaign] campaign graph: 9 levels\n[Game.Campaign] level 0;0 pier_button: dialog game dialog scenario_action\n"},
       {R"(<root><campaign type="empty"/></root>)", "[message box] std::runtime_error: campaign_empty"},
       {R"(<root><campaign type=""/></root>)", "[message box] std::runtime_error: campaign_empty"},
       {R"(<root><campaign type="harbour"/></root>)", "[message box] std::runtime_error: campaign_empty"},

@@ -197,6 +197,11 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   ASSERT_NE(scaling, nullptr);
   for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(app());
   Click(app(), 500, 400);
+  // The dialog after the pier skipped, the keeper's log of the first night is read.
+  auto* log_page = WaitFor<varok::amber_vale::ScenarioActionScreen>(app(), 20);
+  ASSERT_NE(log_page, nullptr) << TopName(app());
+  Step(app(), 12);
+  ClickControl(app(), log_page->page().next_button());
 
   // Back on the map, the garden's button is open.
   gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(app(), 20);
@@ -266,6 +271,9 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
     Choose(app(), level);
     PlayOut();
     EXPECT_TRUE(Progress().level_info(StrDup(level)).complete);
+    // The keeper's last log page comes with the lighthouse lit: its diary page can be read on the
+    // map while the loft is still to play.
+    if (std::string(level) == "2;1") EXPECT_EQ(Progress().diary_records(1).size(), 1u);
   }
 
   // The campaign finished: the map leaves, and the best results show the player's row.
@@ -311,6 +319,15 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   for (const auto& [id, type] : solved) kinds.insert(type);
   EXPECT_EQ(solved.size(), 14u);
   EXPECT_EQ(kinds.size(), 14u) << "every kind but the painter";
+  // Every chapter of the diary filled as the story went: the harbour's first night and the
+  // garden's letter, and the lighthouse's ending.
+  const auto diary = [this](int32_t chapter) {
+    std::vector<std::string> paths;
+    for (const auto& record : Progress().diary_records(chapter)) paths.push_back(record.lang_xml_path);
+    return paths;
+  };
+  EXPECT_EQ(diary(0), (std::vector<std::string>{"menu/diary/chapter_1/@text", "menu/diary/garden_letter/@text"}));
+  EXPECT_EQ(diary(1), std::vector<std::string>{"menu/diary/ending/@text"});
   const std::vector<core::LevelActionID> done = Progress().done_level_actions();
 
   // The program ends here so that its closing is heard too: its screens go quietly.

@@ -26,6 +26,7 @@
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
+#include "varok/LogTestSupport.h"
 
 namespace {
 
@@ -109,6 +110,28 @@ TEST_F(DialogScreenTest, PhrasesStepAndThePictureReplacesTheBackgroundWhileItSho
   EXPECT_EQ(page.index(), 2);
   Click(app, page.next_button());
   ClickToEnd(app, *page.item_buttons()[0], dialog);
+}
+
+// The text's paragraph offset is a place on the screen, read as the scenario action's pages read
+// it: one far out ("2147483647; 6" once overflowed the text's lines) is reported with the skin's
+// file and key and clamped, and the dialog shows and steps.
+TEST_F(DialogScreenTest, AParagraphOffsetFarOutIsClampedAndReported) {
+  const std::string skin_file = program / "data/skin_en.xml";
+  std::string skin = varok::test::read_text(skin_file);
+  const size_t dialog_at = skin.find("<quest_dialog");
+  ASSERT_NE(dialog_at, std::string::npos);
+  const size_t offset_at = skin.find("paragraph_offset=\"0; 6\"", dialog_at);
+  ASSERT_NE(offset_at, std::string::npos);
+  skin.replace(offset_at, std::string("paragraph_offset=\"0; 6\"").size(), "paragraph_offset=\"2147483647; 6\"");
+  varok::test::write_text(skin_file, skin);
+  varok::game::logic::test::LogCapture log;
+  testing_support::ProgramInItsFolder app;
+  ToTheMap(app);
+  gui::DialogScreen* dialog = Open(app, "intro");
+  ASSERT_NE(dialog, nullptr);
+  Click(app, dialog->page().next_button());
+  EXPECT_EQ(dialog->page().index(), 1);
+  EXPECT_TRUE(log.has("menu/quest_dialog/text/@paragraph_offset in ")) << log.text();
 }
 
 // The pantry hint asks with a button per answer; the first answer's own dialog follows, a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "Core/DialogsXml.h"
 #include "Gui/screens/ScreenSystem.h"
@@ -26,9 +27,10 @@ TEST_F(DiaryRunTest, TheDiaryShowsTheRecordsOfTheFirstScenarioPages) {
   testing_support::ProgramInItsFolder app;
   PastTheLogos(app);
   gui::ScreenSystem& screens = *app.game_screen_system();
-  for (const char* id : {"chapter_1", "garden_letter"}) {
+  for (const auto& [id, picture] : {std::pair{"first_night_log", "data/gui/scenario/log"},
+                                    std::pair{"garden_letter", "data/gui/scenario/letter"}}) {
     auto page = std::make_shared<varok::amber_vale::ScenarioActionScreen>(
-        screens, varok::game::core::load_dialogs_xml(id), "data/gui/scenario/letter");
+        screens, varok::game::core::load_dialogs_xml(id), picture);
     screens.session_controller()->push_modal_screen(page);
     Settle(app, 12);
     ClickControl(app, page->page().next_button());

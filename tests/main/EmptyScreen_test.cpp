@@ -101,7 +101,8 @@ TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPla
   ASSERT_EQ(veil->tooltips().size(), 1u);
   EXPECT_EQ(veil->tooltips()[0]->text_control().text(),
             u"Catch the key by its shaft and circle the mouse round the keyhole to turn it; move toward the keyhole "
-            u"to push it in. A click means a pin is set; a rattle warns you to hold steady.");
+            u"to push it in. Watch the door handle: it drops a notch each time a pin is set, and shakes when the key "
+            u"is about to slip.");
   EXPECT_NE(varok::gleam::load_sound("data//sound//game//lesson", false), varok::gleam::invalid_sound_id)
       << "the lesson sound is part of the data";
   Step(app);

@@ -61,13 +61,6 @@ class GalleryTest : public testing_support::SoftwareGameRun {
     for (int i = 0; i < 200 && !done(); ++i) Step(app);
     EXPECT_TRUE(done());
   }
-  static std::shared_ptr<Gleam::MemoryImage> Screen() {
-    auto screen = std::make_shared<Gleam::MemoryImage>();
-    screen->CreateBlank(kWidth, kHeight);
-    screen->ClearAll();
-    varok::gleam::capture_screen(*screen);
-    return screen;
-  }
   // The pixels of the area that differ between two frames by more than the subpixel drawing's
   // rounding (a few steps in a channel).
   static int Differing(Gleam::MemoryImage& a, Gleam::MemoryImage& b, const varok::math::Rect2<int>& area) {
@@ -114,7 +107,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   EXPECT_FALSE(gallery->prev_button().is_enabled());
   EXPECT_TRUE(gallery->next_button().is_enabled());
   ExpectGolden(Area{"gallery_box", 0, 0, kWidth, kHeight});
-  const std::shared_ptr<Gleam::MemoryImage> first_room = Screen();
+  const std::shared_ptr<Gleam::MemoryImage> first_room = Frame();
 
   ClickControl(app, gallery->next_button());
   EXPECT_TRUE(gallery->room_moving());
@@ -136,7 +129,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   ExpectGolden(Area{"gallery_zooming", 0, 0, kWidth, kHeight});
   // Behind the zoom of the second picture the room is the first's, not its mirrored half: the
   // wall and the plant left of the growing picture, below the buttons' row, are as they were.
-  EXPECT_EQ(Differing(*first_room, *Screen(), varok::math::Rect2<int>(4, 400, 200, 660)), 0);
+  EXPECT_EQ(Differing(*first_room, *Frame(), varok::math::Rect2<int>(4, 400, 200, 660)), 0);
   RunOut(app, [&] { return gallery->picture_state() == gui::picture_by_screen; });
   ExpectGolden(Area{"gallery_full_screen", 0, 0, kWidth, kHeight});
   Click(app, 10, 10);
@@ -163,7 +156,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   EXPECT_TRUE(gallery->next_button().is_enabled());
   {
     // Not black: the box shows the room's wall in both halves.
-    const std::shared_ptr<Gleam::MemoryImage> screen = Screen();
+    const std::shared_ptr<Gleam::MemoryImage> screen = Frame();
     const varok::math::Rect2<int>& twins_box = gallery->picture_box();
     const int middle = (twins_box.left + twins_box.right) / 2;
     for (const int x : {(twins_box.left + middle) / 2, (middle + twins_box.right) / 2}) {
@@ -209,7 +202,7 @@ TEST_F(GalleryTest, EveryFrameCoversWhatTheScreenHeldBefore) {
       // A frame with no update since the last draws only what is marked changed.
       app.GetWidgetManager()->MarkAllDirty();
       app.DrawFrame();
-      drawn[before.red == 0 ? 0 : 1] = Screen();
+      drawn[before.red == 0 ? 0 : 1] = Frame();
     }
     int count = 0;
     for (int at = kWidth * kHeight - 1; at >= 0; --at)

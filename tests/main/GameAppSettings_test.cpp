@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,45 @@ TEST_F(GameAppSettingsTest, VolumesAtTheStartCursorsAfterLoadingMissingOptionsFr
         true);
     EXPECT_EQ(python.output, std::string(c.stored) + "\n");
   }
+}
+
+// The program's configuration as its code declares it: every number with its two ends, and each
+// key of a number declared once, so that no two readers of a key differ on its ends or default;
+// the switches and texts declared in several files agree on their defaults. (Every read goes
+// through a declaration: a read of the key's text in place would miss its ends.)
+TEST(ConfigurationDeclarations, EveryNumberIsDeclaredOnceWithItsEnds) {
+  using varok::gleam::ConfigValueReadOnly;
+  std::map<std::string, int> numbers;
+  std::map<std::string, std::string> defaults;
+  std::vector<std::string> unbounded, differing;
+  const auto number = [&](const auto& value) {
+    ++numbers[value.key()];
+    if (!value.bounded()) unbounded.push_back(value.key());
+  };
+  const auto other = [&](const std::string& key, const std::string& text) {
+    const auto [at, added] = defaults.emplace(key, text);
+    if (!added && at->second != text) differing.push_back(key);
+  };
+  for (varok::gleam::BasicConfigValue* value : varok::gleam::app_config().registered()) {
+    if (const auto* i = dynamic_cast<const ConfigValueReadOnly<int>*>(value)) {
+      number(*i);
+    } else if (const auto* u = dynamic_cast<const ConfigValueReadOnly<unsigned>*>(value)) {
+      number(*u);
+    } else if (const auto* f = dynamic_cast<const ConfigValueReadOnly<float>*>(value)) {
+      number(*f);
+    } else if (const auto* b = dynamic_cast<const ConfigValueReadOnly<bool>*>(value)) {
+      other(b->key(), b->default_value() ? "true" : "false");
+    } else if (const auto* t = dynamic_cast<const ConfigValueReadOnly<std::string>*>(value)) {
+      other(t->key(), t->default_value());
+    } else {
+      ADD_FAILURE() << "a configuration value of no known type";
+    }
+  }
+  EXPECT_GT(numbers.size(), 60u) << "the game's numbers are declared where they are used";
+  for (const auto& [key, count] : numbers) EXPECT_EQ(count, 1) << key << " is declared more than once";
+  for (const auto& [key, count] : numbers) EXPECT_EQ(defaults.count(key), 0u) << key << " is declared as a number and not";
+  EXPECT_TRUE(unbounded.empty()) << unbounded.front() << " and " << unbounded.size() - 1 << " more have no ends";
+  EXPECT_TRUE(differing.empty()) << differing.front() << " has two defaults";
 }
 
 }  // namespace

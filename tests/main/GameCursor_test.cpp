@@ -1,6 +1,7 @@
 // The game's own cursor in the running program, headless: the custom cursors that the user
 // configuration asks for are loaded from the data folder on the first frame and drawn over the
-// presented frame at the pointer, by their hot spot.
+// presented frame at the pointer, by their hot spot, while the system's pointer is hidden over
+// the window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,7 +19,6 @@
 #include "main/StartFiles.h"
 #include "platform/Cursor.h"
 #include "platform/Paths.h"
-#include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "support/GameProgram.h"
@@ -49,6 +49,8 @@ class GameCursorTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
       // The input the window took since the last step reaches the program first, as in its loop.
+      platform::Message msg;
+      while (platform::next_message(msg)) platform::dispatch_message(msg);
       app.HandleQueuedMessage(false);
       app.RunUpdate();
       app.DrawFrame();
@@ -70,11 +72,21 @@ TEST_F(GameCursorTest, ThePointerPictureIsLoadedAndFollowsTheMouse) {
   app.Init();
   Step(app, 2);
   // The logos hide the pointer, and its picture with it; shown as it is once the loading is over.
-  int shown = 0;
-  for (; platform::cursor_display_count() < 0; ++shown) platform::show_cursor(true);
-  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (200 << 16) | 300);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  EXPECT_FALSE(screens.cursor_manager().is_system_cursor_shown());
+  varok::game::gui::show_pointer(screens, true);
+  // Moved as the window sees it, so that the pointer is known to be over the window, where the
+  // system's pointer makes way for the game's.
+  platform::RawEvent move;
+  move.kind = platform::RawEvent::Kind::MouseMove;
+  move.window = app.GetMainWindow();
+  move.x = 300;
+  move.y = 200;
+  platform::inject(move);
   Step(app, 2);
-  const varok::game::CursorManager& cursors = app.game_screen_system()->cursor_manager();
+  EXPECT_FALSE(screens.system_cursor_shown());
+  EXPECT_FALSE(platform::cursor_shown());
+  const varok::game::CursorManager& cursors = screens.cursor_manager();
   EXPECT_TRUE(cursors.custom_cursors());
   EXPECT_EQ(cursors.cursor_pos(), (varok::math::Point2<int>{300, 200}));
   EXPECT_EQ(cursors.cursors().size(), 14u);
@@ -92,7 +104,6 @@ TEST_F(GameCursorTest, ThePointerPictureIsLoadedAndFollowsTheMouse) {
     ASSERT_EQ(expected >> 24, 0xFFu);
     EXPECT_EQ(frame.at(static_cast<size_t>((200 + y) * w + 300 + x)) & 0xFFFFFFu, expected & 0xFFFFFFu) << x << "," << y;
   }
-  for (; shown > 0; --shown) platform::show_cursor(false);
 }
 
 }  // namespace

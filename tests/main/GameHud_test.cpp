@@ -32,6 +32,9 @@
 #include "support/LevelObjects.h"
 #include "support/PngFile.h"
 #include "support/SoftwareGameRun.h"
+#include "framework/graphics/Font.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/math/Rect.h"
 
 namespace {
 
@@ -195,8 +198,20 @@ TEST_F(GameHudTest, LeaveAndRestart) {
   EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens->top_screen()), nullptr);
 }
 
+// Where "Score: N" stands on the screen: its line in the skin's font, 10 pixels of margin on each
+// side, centred on the skin's place, a font's height tall.
+varok::math::Rect2<int> ScoreAsDrawn(const gui::Interface& hud) {
+  varok::gleam::SkinAccess& skin = varok::gleam::skin_access();
+  const std::string path = "menu/game/interface/score";
+  Gleam::Font* font = skin.font_at(path + "/font");
+  if (font == nullptr) return {};
+  const varok::math::Point2<int> at = skin.position(path);
+  const int width = font->StringWidth(hud.score_text()) + 20;
+  return {at.x - width / 2, at.y, at.x - width / 2 + width, at.y + font->GetHeight()};
+}
+
 // A find's prize pops up where its coins land, at the score: the pop-ups rise beside the score,
-// never over it, for as long as they live.
+// never over it, for as long as they live, while the score counts up.
 TEST_F(GameHudTest, ScorePopUpsRiseClearOfTheScore) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = ToGarden(app);
@@ -218,7 +233,8 @@ TEST_F(GameHudTest, ScorePopUpsRiseClearOfTheScore) {
     ++found;
     for (int frame = 0; frame < 160; ++frame) {
       Step(app);
-      const varok::math::Rect2<int> score = hud->score_rect();
+      const varok::math::Rect2<int> score = ScoreAsDrawn(*hud);
+      ASSERT_GT(score.width(), 20) << "the score's line";
       for (const auto& renderer : game.desktop().renderers()) {
         const auto* text = dynamic_cast<const gui::TextRenderer*>(renderer.get());
         if (text == nullptr || text->alpha() <= 0) continue;

@@ -279,6 +279,29 @@ TEST_F(GameScreenPlayTest, RightKeyScrollsThePier) {
   EXPECT_EQ(level.planes()[0]->offset().x, released) << "and stops with the key";
 }
 
+// The pointer resting well inside the pier's sides, where a player aims at the things lying
+// there, leaves the view still, so that a click hits what was under the pointer when it was
+// aimed; only the pointer at the play area's very edge scrolls the view.
+TEST_F(GameScreenPlayTest, OnlyThePlayAreasVeryEdgeScrollsThePier) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '1');
+  ASSERT_NE(game, nullptr);
+  logic::Game& level = game->desktop().game();
+  ASSERT_FALSE(level.planes().empty());
+  for (const int x : {40, 150, 900, 990}) {
+    Move(x, 300);
+    Step(app);
+    const float before = level.planes()[0]->offset().x;
+    Settle(app, 60);
+    EXPECT_EQ(level.planes()[0]->offset().x, before) << "the view moved under the pointer at x " << x;
+  }
+  Move(2, 300);
+  Step(app);
+  const float before = level.planes()[0]->offset().x;
+  Settle(app, 10);
+  EXPECT_NE(level.planes()[0]->offset().x, before) << "the pointer at the left edge scrolls the view";
+}
+
 // With the developer switch on, F2 writes the level in progress to the player's autosave and F3
 // puts the level back as it was then, the head-up display's panels with it; with the switch off F2
 // writes nothing.

@@ -33,6 +33,7 @@
 #include "main/CampaignScreen.h"
 #include "main/DialogScreen.h"
 #include "main/GameScreen.h"
+#include "main/ScenarioActionScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Config.h"
@@ -116,9 +117,9 @@ class KilledAfterFinishingTest : public testing_support::SoftwareGameRun {
   }
 };
 
-// The pier's last action is the dialog after its game: the level is complete once that dialog is
-// read, and the map that comes back is where a player stops.
-TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAfterAKillOnTheMap) {
+// The pier's last actions are the dialog and the log page after its game: the level is complete
+// once the page is read, and the map that comes back is where a player stops.
+TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingPageIsCompleteAfterAKillOnTheMap) {
   PlayAndKill([this](testing_support::ProgramInItsFolder& app) {
     ToTheMainMenu(app);
     platform::srand(7);
@@ -142,6 +143,11 @@ TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAft
     ASSERT_NE(after, nullptr) << TopName(app);
     Settle(app, 30);
     ClickControl(app, after->page().skip_button());
+    // The keeper's log of the first night closes the pier.
+    auto* log_page = WaitFor<varok::amber_vale::ScenarioActionScreen>(app, 20);
+    ASSERT_NE(log_page, nullptr) << TopName(app);
+    Settle(app, 12);
+    ClickControl(app, log_page->page().next_button());
     ASSERT_NE(WaitFor<gui::CampaignScreen>(app, 10), nullptr) << TopName(app);
     core::Session* session = app.game_screen_system()->session_controller()->session();
     ASSERT_TRUE(session->progress()->level_info(varok::StrDup("0;0")).complete);

@@ -6,12 +6,13 @@
 // Then the restart copy that a level's new beginning writes (the developer start begins the pier at
 // once, its intro dialog taken as done): killed while it is written, the player's folder holds no
 // copy or a whole one, which a restart puts back. Last the level's autosave, written as the program
-// is asked to end, without blots and with them: killed while it is written, the save and the blot
-// picture beside it belong together.
+// is asked to end, without blots and with them, and replacing an earlier save of the level: killed
+// while it is written, the save and the blot picture beside it belong together.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,10 @@ class KilledWhileSavingTest : public testing::Test {
   testing_support::TempFolder user;
   testing_support::TempFolder scratch;
   testing_support::HeadlessRun headless{user};
+  // Asked to end, the program of the sanitizer build may take longer than the time it is given to
+  // end in order before it is ended by force (the start of a level alone may): these runs need
+  // what it saves as it ends.
+  testing_support::ScopedEnv quit_grace{"VAROK_QUIT_GRACE_MS", "60000"};
   std::string seeded_players;
 };
 
@@ -436,51 +441,85 @@ TEST_F(KilledWhileCopyingTest, ARestartFindsNoCopyOrAWholeOneAfterAnyKill) {
 // pier as it begins, which has no blots, and on the pier started from a save with blots. Killed at
 // any moment of that save, the save on disk and the picture beside it belong together: a save
 // without blots has no picture beside it, and one with blots has the picture of its own blots.
+// Last the save that replaces an earlier save of the running level with its picture, which goes
+// through the pending file: killed at any moment of it, what a reader settles is one of the two
+// pairs, whole.
+// The blot record ends the save: u8 0, u32 count, i32 origin x and y, u32 visible pixels left and
+// at the start.
+constexpr size_t kBlotRecord = 21;
+
 class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
  protected:
-  enum class SaveMark { TemporaryMade, Renamed };
+  enum class SaveMark { TemporaryMade, Renamed, PendingMade, PictureMade, PictureRenamed };
 
   static std::string save_name() { return std::string("level_") + kCopiedLevel; }
+  static std::string picture_name() { return save_name() + "_foul_blot.png"; }
 
-  // A save with blots and its picture, put into the player's folder `player` each time the
-  // developer start has cleared it, so that the level starts from them.
+  // A save with blots and its picture.
   struct Blotted {
-    fs::path player;
     fs::path save;
     fs::path picture;
   };
 
-  // The save's path and whether the mark came; `window` receives the time from the save's
-  // temporary file to its rename when both were seen. With `blotted` the level is ended once it
-  // has read and deleted that save; without, once its new beginning's restart copy is in place.
-  std::pair<fs::path, bool> run_and_kill_save(const fs::path& autosave, SaveMark mark, std::chrono::microseconds delay,
-                                              std::chrono::microseconds* window = nullptr,
-                                              const Blotted* blotted = nullptr) {
+  // What a run plays before its kill, `delay` after the mark of the level's save.
+  struct SaveRun {
+    SaveMark mark = SaveMark::Renamed;
+    std::chrono::microseconds delay{0};
+    // Receives the time from the save's temporary file to its rename when both were seen.
+    std::chrono::microseconds* window = nullptr;
+    // The save the level starts from, put into the player's folder `player` each time the
+    // developer start has cleared it. Without, the level begins anew.
+    const Blotted* blotted = nullptr;
+    fs::path player;
+    // An earlier save of the level and its picture, put in place as the level is ended, which the
+    // save at the end replaces; without, a picture that no save names.
+    const Blotted* earlier = nullptr;
+    // The earlier picture held by a writer as the level is ended, so that it is not replaced yet
+    // when the kill comes.
+    bool picture_held = false;
+  };
+
+  // The save's path and whether the mark came. With a save to start from the level is ended once
+  // it has read and deleted that save; without, once its new beginning's restart copy is in place.
+  std::pair<fs::path, bool> run_and_kill_save(const fs::path& autosave, const SaveRun& run) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0) return {};
     const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE | IN_DELETE);
     const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
+    const Blotted* blotted = run.blotted;
     fs::path player;
     if (blotted != nullptr) {
       // The developer start deletes the folder: it must be there to be deleted.
-      fs::create_directories(blotted->player);
-      player = blotted->player;
+      fs::create_directories(run.player);
+      player = run.player;
     }
     Child child(program / "game");
     bool ended = false;
     bool seen = false;
     int pictures_deleted = 0;
+    int held = -1;
     Clock::time_point made{};
     // The picture before the save, the save whole by its rename.
-    const auto put_save_in = [&] {
-      fs::copy_file(blotted->picture, player / (save_name() + "_foul_blot.png"), fs::copy_options::overwrite_existing);
-      fs::copy_file(blotted->save, player / "level.part", fs::copy_options::overwrite_existing);
+    const auto put_in = [&](const Blotted& pair) {
+      fs::copy_file(pair.picture, player / picture_name(), fs::copy_options::overwrite_existing);
+      fs::copy_file(pair.save, player / "level.part", fs::copy_options::overwrite_existing);
       fs::rename(player / "level.part", player / save_name());
     };
     const auto end_the_level = [&] {
-      // What an earlier save of the level left beside it.
-      const uint32_t ink[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-      testing_support::WritePng((player / (save_name() + "_foul_blot.png")).string(), 2, 2, ink);
+      if (run.earlier != nullptr) {
+        // Copied in place rather than renamed, so that no rename of the test's is taken for the
+        // program's.
+        fs::copy_file(run.earlier->picture, player / picture_name(), fs::copy_options::overwrite_existing);
+        fs::copy_file(run.earlier->save, player / save_name(), fs::copy_options::overwrite_existing);
+        if (run.picture_held) {
+          held = ::open((player / picture_name()).c_str(), O_RDONLY | O_CLOEXEC);
+          if (held < 0 || ::flock(held, LOCK_EX) != 0) ADD_FAILURE() << "the earlier picture could not be held";
+        }
+      } else {
+        // What an earlier save of the level left beside it.
+        const uint32_t ink[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+        testing_support::WritePng((player / picture_name()).string(), 2, 2, ink);
+      }
       child.terminate();
       ended = true;
     };
@@ -503,8 +542,9 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
             // Cleared by the developer start, which then begins the level.
             if (!(event->mask & IN_DELETE) || autosave / name != player) continue;
             fs::create_directories(player);
-            put_save_in();
+            // Watched before the save goes in: the level may delete it at once.
             ::inotify_add_watch(watch, player.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE);
+            put_in(*blotted);
             continue;
           }
           if (!(event->mask & IN_CREATE) || player == autosave / name) continue;
@@ -528,34 +568,92 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
         // The level's intro, taken as done, deletes the level's save as every finished action
         // does, the save then its picture: the pair goes in again. A save is read once: the level
         // runs once it has deleted the save it started from and its picture.
-        if (!ended && blotted != nullptr && name == save_name() + "_foul_blot.png" && (event->mask & IN_DELETE)) {
+        if (!ended && blotted != nullptr && name == picture_name() && (event->mask & IN_DELETE)) {
           if (++pictures_deleted == 1)
-            put_save_in();
+            put_in(*blotted);
           else
             end_the_level();
           continue;
         }
         if (!ended) continue;
         const Clock::time_point now = Clock::now();
-        if (name.rfind(save_name() + ".tmp", 0) == 0 && (event->mask & IN_CREATE)) {
+        const bool created = (event->mask & IN_CREATE) != 0;
+        const bool renamed = (event->mask & IN_MOVED_TO) != 0;
+        if (created && name.rfind(save_name() + ".tmp", 0) == 0) {
           made = now;
-          seen = mark == SaveMark::TemporaryMade;
-        } else if (name == save_name() && (event->mask & IN_MOVED_TO)) {
-          if (window != nullptr && made != Clock::time_point{})
-            *window = std::chrono::duration_cast<std::chrono::microseconds>(now - made);
-          seen = mark == SaveMark::Renamed;
+          seen = run.mark == SaveMark::TemporaryMade;
+        } else if (renamed && name == save_name()) {
+          if (run.window != nullptr && made != Clock::time_point{})
+            *run.window = std::chrono::duration_cast<std::chrono::microseconds>(now - made);
+          seen = run.mark == SaveMark::Renamed;
+        } else if (created && name.rfind(picture_name() + ".pending.tmp", 0) == 0) {
+          seen = run.mark == SaveMark::PendingMade;
+        } else if (created && name.rfind(picture_name() + ".tmp", 0) == 0) {
+          seen = run.mark == SaveMark::PictureMade;
+        } else if (renamed && name == picture_name()) {
+          seen = run.mark == SaveMark::PictureRenamed;
         }
       }
     }
     if (seen) {
-      const auto until = Clock::now() + delay;
+      const auto until = Clock::now() + run.delay;
       while (Clock::now() < until) {
       }
     }
     if (child.started()) child.kill_now();
+    if (held >= 0) ::close(held);
     ::close(watch);
     return {player / save_name(), seen};
   }
+
+  // The pier under ink blots as fouls, the first run's folders with the seeded player, and the pier
+  // without blots ended from outside once it runs: the program saves it and the player, whose
+  // folder the next runs keep.
+  struct RunningPier {
+    fs::path autosave;
+    fs::path player;
+    // The save's bytes.
+    std::string save;
+  };
+  void save_the_running_pier(RunningPier& pier) {
+    testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"blot\"");
+    const fs::path saves = first_run();
+    ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
+    ASSERT_NO_FATAL_FAILURE(seed(saves));
+    pier.autosave = saves / "autosave";
+    fs::create_directories(pier.autosave);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const int parent = ::inotify_add_watch(watch, pier.autosave.c_str(), IN_CREATE);
+    Child child(program / "game");
+    const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
+    for (bool running = false; !running && child.started();) {
+      pollfd wait{watch, POLLIN, 0};
+      ASSERT_GT(::poll(&wait, 1, 90000), 0) << "the pier did not begin";
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->wd == parent && (event->mask & IN_ISDIR)) {
+          pier.player = pier.autosave / name;
+          ::inotify_add_watch(watch, pier.player.c_str(), IN_MOVED_TO);
+        }
+        running = running || fs::exists(pier.player / copy_name);
+      }
+    }
+    ::close(watch);
+    child.terminate();
+    ASSERT_TRUE(child.ended_within(std::chrono::seconds(60))) << "the program did not end when asked";
+    if (fs::exists(pier.player / save_name())) pier.save = testing_support::ReadText(pier.player / save_name());
+    ASSERT_GE(pier.save.size(), kBlotRecord) << "the pier was not saved as the program ended";
+  }
+
+  // A copy of the pier's save with `inked` pixels of blots, and its picture: a block of them 40
+  // pixels wide at `x`, `y` of the play area.
+  static Blotted blotted_copy(const std::string& save, uint32_t inked, int x, int y, const fs::path& save_copy,
+                              const fs::path& picture);
 
   // The moments of the save at which it is killed; the first also measures how long it takes.
   struct Moment {
@@ -570,12 +668,9 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
       {"just after the rename, again", SaveMark::Renamed, 0},
   };
 
-  void kill_at_every_moment(const fs::path& autosave, const Blotted* blotted, uint32_t blots_left);
+  void kill_at_every_moment(const fs::path& autosave, const Blotted* blotted, const fs::path& player,
+                            uint32_t blots_left);
 };
-
-// The blot record ends the save: u8 0, u32 count, i32 origin x and y, u32 visible pixels left and
-// at the start.
-constexpr size_t kBlotRecord = 21;
 
 uint32_t blots_left_in(const std::string& save_bytes) {
   uint32_t left = 0;
@@ -603,14 +698,34 @@ bool save_and_picture_belong(const fs::path& save) {
   return left > 0 && inked_pixels(picture) == left;
 }
 
+KilledWhileSavingTheLevelTest::Blotted KilledWhileSavingTheLevelTest::blotted_copy(
+    const std::string& save, uint32_t inked, int x, int y, const fs::path& save_copy, const fs::path& picture) {
+  constexpr int kWidth = 1024;
+  constexpr int kHeight = 640;
+  std::string bytes = save;
+  const uint32_t record[5] = {2, 0, 0, inked, inked};
+  std::memcpy(bytes.data() + bytes.size() - 20, record, sizeof record);
+  testing_support::WriteText(save_copy, bytes);
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0);
+  for (size_t i = 0; i < inked; ++i) pixels[(y + i / 40) * kWidth + x + i % 40] = 0xFF101010u;
+  EXPECT_TRUE(testing_support::WritePng(picture.string(), kWidth, kHeight, pixels.data()));
+  EXPECT_EQ(inked_pixels(picture), inked);
+  return {save_copy, picture};
+}
+
 void KilledWhileSavingTheLevelTest::kill_at_every_moment(const fs::path& autosave, const Blotted* blotted,
-                                                         uint32_t blots_left) {
+                                                         const fs::path& player, uint32_t blots_left) {
   std::chrono::microseconds save_time{0};
   int saved = 0;
   for (const Moment& moment : kMoments) {
     const bool measure = &moment == &kMoments[0];
-    const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
-    const auto [save, seen] = run_and_kill_save(autosave, moment.mark, delay, measure ? &save_time : nullptr, blotted);
+    SaveRun run;
+    run.mark = moment.mark;
+    run.delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
+    run.window = measure ? &save_time : nullptr;
+    run.blotted = blotted;
+    run.player = player;
+    const auto [save, seen] = run_and_kill_save(autosave, run);
     EXPECT_TRUE(seen) << moment.name << ": the program saves the running level as it ends";
     if (!fs::exists(save)) continue;
     ++saved;
@@ -629,67 +744,70 @@ TEST_F(KilledWhileSavingTheLevelTest, TheSaveAndTheBlotPictureBesideItBelongToge
   ASSERT_NO_FATAL_FAILURE(seed(saves));
   const fs::path autosave = saves / "autosave";
   fs::create_directories(autosave);
-  kill_at_every_moment(autosave, nullptr, 0);
+  kill_at_every_moment(autosave, nullptr, fs::path(), 0);
 }
 
 // The pier under ink blots as fouls, started from a save that holds blots: a save of the pier as
 // the program writes it, with a blot record and a picture of its blots put in by hand (blots come
 // only from fouls made with the mouse). The level reads them and saves them again as it ends.
 TEST_F(KilledWhileSavingTheLevelTest, ASaveWithBlotsAndItsPictureBelongTogetherAfterAnyKill) {
-  testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"blot\"");
-  const fs::path saves = first_run();
-  ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
-  ASSERT_NO_FATAL_FAILURE(seed(saves));
-  const fs::path autosave = saves / "autosave";
-  fs::create_directories(autosave);
-
-  // The pier without blots, ended from outside: the program saves it and the player, whose
-  // folder the next runs keep.
-  fs::path player;
-  {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE);
-    Child child(program / "game");
-    const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
-    for (bool running = false; !running && child.started();) {
-      pollfd wait{watch, POLLIN, 0};
-      ASSERT_GT(::poll(&wait, 1, 90000), 0) << "the pier did not begin";
-      alignas(inotify_event) char buffer[4096];
-      const ssize_t n = ::read(watch, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        const std::string name = event->len > 0 ? event->name : "";
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->wd == parent && (event->mask & IN_ISDIR)) {
-          player = autosave / name;
-          ::inotify_add_watch(watch, player.c_str(), IN_MOVED_TO);
-        }
-        running = running || fs::exists(player / copy_name);
-      }
-    }
-    ::close(watch);
-    child.terminate();
-    ASSERT_TRUE(child.ended_within(std::chrono::seconds(60))) << "the program did not end when asked";
-  }
-  std::string bytes = testing_support::ReadText(player / save_name());
-  ASSERT_GE(bytes.size(), kBlotRecord) << "the pier was not saved as the program ended";
-  ASSERT_EQ(blots_left_in(bytes), 0u);
-
+  RunningPier pier;
+  ASSERT_NO_FATAL_FAILURE(save_the_running_pier(pier));
+  ASSERT_EQ(blots_left_in(pier.save), 0u);
   // Two blots over the play area, 1200 pixels inked, away from the pointer, which no one moves.
   constexpr uint32_t kInked = 1200;
-  constexpr int kWidth = 1024;
-  constexpr int kHeight = 640;
-  Blotted blotted{player, scratch / "blotted", scratch / "blotted.png"};
-  const uint32_t record[5] = {2, 0, 0, kInked, kInked};
-  std::memcpy(bytes.data() + bytes.size() - 20, record, sizeof record);
-  testing_support::WriteText(blotted.save, bytes);
-  std::vector<uint32_t> pixels(kWidth * kHeight, 0);
-  for (size_t i = 0; i < kInked; ++i) pixels[(300 + i / 40) * kWidth + 600 + i % 40] = 0xFF101010u;
-  ASSERT_TRUE(testing_support::WritePng(blotted.picture.string(), kWidth, kHeight, pixels.data()));
-  ASSERT_EQ(inked_pixels(blotted.picture), kInked);
+  const Blotted blotted = blotted_copy(pier.save, kInked, 600, 300, scratch / "blotted", scratch / "blotted.png");
+  kill_at_every_moment(pier.autosave, &blotted, pier.player, kInked);
+}
 
-  kill_at_every_moment(autosave, &blotted, kInked);
+// The pier started from a save with blots, as above, and an earlier save of it with other blots
+// and their picture in place as it is ended (a save the level left on the way, as the developer's
+// save key writes one): its save at the end replaces both through the pending file. Killed at any
+// moment of that, a reader settles one of the two pairs, whole; killed after the save's rename
+// while the earlier picture cannot be replaced yet (a writer holds it), the new pair.
+TEST_F(KilledWhileSavingTheLevelTest, ASaveThatReplacesAnEarlierOneBelongsWithItsPictureAfterAnyKill) {
+  RunningPier pier;
+  ASSERT_NO_FATAL_FAILURE(save_the_running_pier(pier));
+  constexpr uint32_t kInked = 1200;
+  constexpr uint32_t kEarlierInked = 400;
+  const Blotted blotted = blotted_copy(pier.save, kInked, 600, 300, scratch / "blotted", scratch / "blotted.png");
+  const Blotted earlier = blotted_copy(pier.save, kEarlierInked, 200, 200, scratch / "earlier", scratch / "earlier.png");
+
+  struct ReplaceMoment {
+    const char* name;
+    SaveMark mark;
+    bool picture_held;
+  };
+  const ReplaceMoment moments[] = {
+      {"as the pending file is made", SaveMark::PendingMade, false},
+      {"as the save's temporary file is made", SaveMark::TemporaryMade, false},
+      {"just after the save's rename", SaveMark::Renamed, false},
+      {"as the picture's temporary file is made", SaveMark::PictureMade, false},
+      {"just after the picture's rename", SaveMark::PictureRenamed, false},
+      {"after the save's rename, the earlier picture held by a writer", SaveMark::Renamed, true},
+  };
+  int new_pairs = 0;
+  for (const ReplaceMoment& moment : moments) {
+    SaveRun run;
+    run.mark = moment.mark;
+    run.blotted = &blotted;
+    run.player = pier.player;
+    run.earlier = &earlier;
+    run.picture_held = moment.picture_held;
+    const auto [save, seen] = run_and_kill_save(pier.autosave, run);
+    EXPECT_TRUE(seen) << moment.name << ": the program replaces the earlier save as it ends";
+    ASSERT_TRUE(fs::exists(save)) << "killed " << moment.name << ": no save is left";
+    // What a reader finds: it settles what a cut save left first.
+    core::settle_blot_picture(save.string());
+    const uint32_t left = blots_left_in(testing_support::ReadText(save));
+    EXPECT_TRUE(left == kInked || left == kEarlierInked) << "killed " << moment.name << ": " << left;
+    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name << ": " << left << " left, "
+                                               << inked_pixels(core::foul_blot_picture_path(save.string()))
+                                               << " inked in the picture";
+    if (moment.picture_held) EXPECT_EQ(left, kInked) << "killed " << moment.name << ": the new save is in";
+    new_pairs += left == kInked;
+  }
+  EXPECT_GE(new_pairs, 1) << "a kill after the save's rename leaves the new pair";
 }
 
 }  // namespace

@@ -61,13 +61,6 @@ class LevelCharactersTest : public testing_support::SoftwareGameRun {
       if (auto t = std::dynamic_pointer_cast<T>(r)) return t;
     return nullptr;
   }
-  static std::unique_ptr<Gleam::MemoryImage> Capture() {
-    auto screen = std::make_unique<Gleam::MemoryImage>();
-    screen->CreateBlank(kWidth, kHeight);
-    varok::gleam::capture_screen(*screen);
-    return screen;
-  }
-
   Gleam::WindowHandle window{};
 };
 
@@ -160,12 +153,12 @@ TEST_F(LevelCharactersTest, TheFairysLightBrightensTheSceneOnTheDevice) {
   gui::GameDesktop& desktop = OpenOrchard(app);
   ASSERT_TRUE(app.Is3DAccelerated());
   Step(app, 2);
-  const auto before = Capture();
+  const auto before = Frame();
   desktop.make_fairy();
   std::weak_ptr<gui::FairyRenderer> fairy = Find<gui::FairyRenderer>(desktop);
   Settle(app, 90);
   ASSERT_FALSE(fairy.expired());
-  const auto after = Capture();
+  const auto after = Frame();
   const gui::PathPoint p = fairy.lock()->position();
   int brighter = 0;
   for (int y = static_cast<int>(p.y) - 40; y < static_cast<int>(p.y) + 40; ++y) {

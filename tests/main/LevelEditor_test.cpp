@@ -15,20 +15,25 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/MaskData.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/ObjsFromImages.h"
+#include "Core/Session.h"
 #include "Gui/editor/EditorInterface.h"
 #include "Gui/editor/EditorLibrary.h"
 #include "Gui/editor/EditorPanel.h"
+#include "Gui/editor/FileListPanel.h"
 #include "Gui/play/GameDesktop.h"
+#include "Gui/play/HudInterface.h"
 #include "Gui/editor/MoveablePoint.h"
 #include "Gui/scene/ObjImageUtils.h"
 #include "Gui/editor/PlayFieldEditorTools.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
+#include "framework/widgets/WidgetManager.h"
 #include "logic/Game.h"
 #include "logic/LevelMarking.h"
 #include "logic/LogCapture.h"
@@ -123,8 +128,50 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     Step(app);
   }
 
+  // The key and the character the window sends with it, as typing them does (Backspace 8,
+  // Return 13, Escape 27, a space, a digit, a lower-case letter); none for a key that types none.
+  static char16_t TypedCharacter(uint32_t key) {
+    switch (key) {
+      case platform::VK_BACK: return 0x08;
+      case platform::VK_RETURN: return u'\r';
+      case platform::VK_ESCAPE: return 0x1B;
+      case platform::VK_SPACE: return u' ';
+      default: break;
+    }
+    if (key >= '0' && key <= '9') return static_cast<char16_t>(key);
+    if (key >= 'A' && key <= 'Z') return static_cast<char16_t>(key - 'A' + 'a');
+    return 0;
+  }
+  static uint32_t KeyOfCharacter(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c;
+    if (c >= u'a' && c <= u'z') return c - u'a' + 'A';
+    if (c >= u'A' && c <= u'Z') return c;
+    if (c == u' ') return platform::VK_SPACE;
+    if (c == u'.') return platform::VK_OEM_PERIOD;
+    if (c == u'-' || c == u'_') return platform::VK_OEM_MINUS;
+    return 0;
+  }
+  // Down, its character, up: queued, for the next step.
+  static void SendKey(Gleam::WindowHandle window, uint32_t key, char16_t typed) {
+    if (key != 0) platform::send_message(window, platform::WM_KEYDOWN, key, 0);
+    if (typed != 0) platform::send_message(window, platform::WM_CHAR, typed, 0);
+    if (key != 0) platform::send_message(window, platform::WM_KEYUP, key, 0xC0000000u);
+  }
+  // A key pressed as the window sends it, a step after.
+  void Key(varok::game::GameApp& app, uint32_t key) {
+    SendKey(app.GetMainWindow(), key, TypedCharacter(key));
+    Step(app);
+  }
+  // The text typed key by key as the window sends it.
+  void TypeKeys(varok::game::GameApp& app, const std::u16string& text) {
+    for (char16_t c : text) SendKey(app.GetMainWindow(), KeyOfCharacter(c), c);
+    app.HandleQueuedMessage(false);
+    Step(app);
+  }
+
   // As a designer fills a field: its row scrolled into view with the rows' scroll bar, the field
-  // clicked, its text erased with Backspace, the new text typed and Return pressed.
+  // clicked, its text erased with Backspace, the new text typed and Return pressed, every key as
+  // the window sends it.
   void TypeInField(varok::game::GameApp& app, gui::GameDesktop& desktop, gui::EditorPanel::Field field,
                    const std::u16string& text) {
     gui::EditorPanel* panel = gui::editor_tools(desktop)->editor_panel();
@@ -141,12 +188,13 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     ASSERT_NE(box, nullptr) << "field " << field << " scrolled into view";
     Click(app, origin.x + rows.x + box->x + box->width - 4, origin.y + rows.y + box->y + box->height / 2);
     const Gleam::WindowHandle window = app.GetMainWindow();
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_END, 0);
-    for (size_t i = 0; i < box->text().size(); ++i) platform::send_message(window, platform::WM_KEYDOWN, platform::VK_BACK, 0);
+    SendKey(window, platform::VK_END, 0);
+    for (size_t i = 0; i < box->text().size(); ++i) SendKey(window, platform::VK_BACK, TypedCharacter(platform::VK_BACK));
     app.HandleQueuedMessage(false);
     Step(app);
-    Type(app, text);
-    Press(app, platform::VK_RETURN);
+    ASSERT_EQ(box->text(), u"") << "every Backspace took a character, field " << field;
+    TypeKeys(app, text);
+    Key(app, platform::VK_RETURN);
   }
 
   // An imported picture of the editor's demo level, waiting for the level's save and saved.
@@ -174,6 +222,19 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     Press(app, platform::VK_F4);
     Step(app);
     return screen;
+  }
+
+  // Past the logos with debug/@cheating, the pier (the campaign's first level, which saves a
+  // level in progress and has a head-up display) on top, seeded.
+  gui::GameDesktop& OpenCampaignLevel(testing_support::ProgramInItsFolder& app) {
+    PastTheLogos(app);
+    varok::gleam::app_config().set<bool>("debug/@cheating", true);
+    platform::srand(7);
+    StartDemoLevel(app, '1');
+    Step(app, 3);
+    auto* screen = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
+    if (screen == nullptr) throw std::runtime_error("no game screen");
+    return screen->desktop();
   }
 
   // Past the logos, the editor's demo level on top with its pictures prepared.
@@ -1192,6 +1253,428 @@ TEST_F(LevelEditorTest, KeyEAsksBeforeClearingTheFlagOfEveryPlace) {
     for (const varok::game::logic::Place& place : editor.place_list())
       EXPECT_EQ(place.obj_everpresent(), c.flag_after) << c.answer;
   }
+}
+
+// A reload takes the level's places afresh and forgets the steps before it: a place added and
+// dropped with F4 and "Don't save" does not come back with Z on the next entry, and the places of
+// the level left do not come into the level opened from the panel's list. Opening another level
+// with unsaved places asks first, as F4 does: Cancel stays, No drops them and opens it.
+TEST_F(LevelEditorTest, UndoNeverCrossesAReloadAndOpeningALevelAsksForUnsavedPlaces) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
+  const gui::EditorCallbacks& c = editor.callbacks();
+  const size_t places = editor.place_list().size();
+  std::vector<std::string> asked;
+  int answer = platform::kIdNo;
+  platform::set_message_box_handler([&](std::string_view text, std::string_view caption, unsigned) {
+    if (caption != "Level editor") return platform::kIdOk;
+    asked.push_back(std::string(text));
+    return answer;
+  });
+  Click(app, 500, 250);
+  ASSERT_EQ(editor.place_list().size(), places + 1);
+  Key(app, platform::VK_F4);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(desktop.game().edit_mode(), 0);
+  Key(app, platform::VK_F4);
+  ASSERT_EQ(editor.place_list().size(), places);
+  Key(app, 'Z');
+  EXPECT_EQ(editor.place_list().size(), places) << "the dropped place stays dropped";
+  EXPECT_FALSE(editor.places().can_undo());
+
+  const auto garden = std::find_if(c.level_names.begin(), c.level_names.end(),
+                                   [](const std::string& name) { return name.find("garden") != std::string::npos; });
+  ASSERT_NE(garden, c.level_names.end());
+  ClickListLine(app, desktop, 0, static_cast<int>(garden - c.level_names.begin()));
+  Click(app, 500, 250);
+  ASSERT_EQ(editor.place_list().size(), places + 1);
+  asked.clear();
+  answer = platform::kIdCancel;
+  ClickSlot(app, desktop, 0);
+  ASSERT_EQ(asked.size(), 1u) << "unsaved places: asked first";
+  EXPECT_NE(asked[0].find("opening"), std::string::npos) << asked[0];
+  EXPECT_EQ(desktop.level_info().level_name, "editor") << "Cancel stays";
+  EXPECT_EQ(editor.place_list().size(), places + 1);
+  answer = platform::kIdNo;
+  ClickSlot(app, desktop, 0);
+  Step(app, 2);
+  UpdateWhile(app, 40, [&] { return !(desktop.is_enabled() && app.game_screen_system()->top_screen() == &screen); });
+  platform::set_message_box_handler(nullptr);
+  ASSERT_NE(desktop.level_info().level_name, "editor");
+  ASSERT_EQ(desktop.game().edit_mode(), 1);
+  const varok::game::logic::Places opened = editor.place_list();
+  EXPECT_FALSE(editor.has_unsaved_changes());
+  Key(app, 'Z');
+  EXPECT_EQ(editor.place_list(), opened) << "no step of the level left comes into this one";
+  EXPECT_FALSE(editor.has_unsaved_changes());
+}
+
+// F5 in play shows the panel while the editor holds none of the level's places (edit mode fills
+// them, leaving it with "Don't save" leaves the dropped ones): its buttons and fields that work on
+// the places or save them do nothing, and the level's saved copy is never written from there.
+TEST_F(LevelEditorTest, OutOfEditModeThePanelOffersNothingThatWorksOnThePlaces) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
+  const varok::game::LevelDataFiles copies = varok::game::logic::LevelMarking::user_copies(
+      varok::game::logic::LevelMarking::level_data_files_in_data(desktop.level_info().level_dir),
+      Gleam::GetAppDataFolder());
+  ASSERT_NE(copies.level_marking_file_path.find(user.path()), std::string::npos) << copies.level_marking_file_path;
+  platform::set_message_box_handler([](std::string_view, std::string_view caption, unsigned) {
+    return caption == "Level editor" ? platform::kIdNo : platform::kIdOk;
+  });
+  for (const bool edited_before : {false, true}) {
+    if (edited_before) {
+      Key(app, platform::VK_F4);
+      Click(app, 500, 250);
+      Key(app, platform::VK_F4);  // "Don't save"
+      ASSERT_EQ(desktop.game().edit_mode(), 0);
+    }
+    Key(app, platform::VK_F5);
+    gui::EditorPanel& panel = *gui::editor_tools(desktop)->editor_panel();
+    ASSERT_TRUE(panel.is_visible()) << edited_before;
+    ClickSlot(app, desktop, 10);
+    EXPECT_FALSE(std::filesystem::exists(copies.level_marking_file_path)) << edited_before;
+    EXPECT_NE(panel.status().find("F4 first"), std::string::npos) << panel.status();
+    const size_t places = editor.place_list().size();
+    ClickSlot(app, desktop, 27);  // delete_place
+    TypeInField(app, desktop, gui::EditorPanel::field_x, u"12");
+    EXPECT_TRUE(panel.rows().row(panel.row_of(gui::EditorPanel::field_x)).marked) << edited_before;
+    EXPECT_EQ(editor.place_list().size(), places);
+    EXPECT_EQ(desktop.game().marking().places().size(), 6u) << "the level's places as they were";
+    Key(app, platform::VK_F6);
+  }
+  platform::set_message_box_handler(nullptr);
+  // In edit mode the same button saves.
+  Key(app, platform::VK_F4);
+  EXPECT_EQ(gui::editor_tools(desktop)->editor_panel()->status().find("F4 first"), std::string::npos);
+  ClickSlot(app, desktop, 10);
+  EXPECT_TRUE(std::filesystem::is_regular_file(copies.level_marking_file_path));
+}
+
+// A scale that would carry the picture's corners past what the markup's reader takes (100 on a
+// place showing a 1024 x 768 background) is refused by its field, as one the quad cannot take;
+// and a markup that does not read back (a quad pushed that far by other means) is not written:
+// the box names it and the saved copy stays as it was.
+TEST_F(LevelEditorTest, AScaleTheReaderWouldRefuseIsRefusedAndAMarkupThatDoesNotReadBackIsNotWritten) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
+  using P = gui::EditorPanel;
+  P& panel = *gui::editor_tools(desktop)->editor_panel();
+  ClickListLine(app, desktop, 8, 0);  // "0 garden_background"
+  ClickSlot(app, desktop, 13);
+  ASSERT_EQ(editor.selected_index(), 0u);
+  const auto pos = [&editor]() -> const varok::game::logic::Position& {
+    return editor.place_list()[0].obj_creation_data().positions[0];
+  };
+  const gui::EditorCallbacks& c = editor.callbacks();
+  ASSERT_EQ(pos().image.size, (varok::game::logic::Vector2F{1024, 768}));
+  const varok::game::logic::Position before = pos();
+  TypeInField(app, desktop, P::field_scale, u"100");
+  EXPECT_TRUE(panel.rows().row(panel.row_of(P::field_scale)).marked);
+  EXPECT_EQ(pos(), before);
+  EXPECT_EQ(c.quad_scale, 1.f) << "the field shows the scale the quad kept";
+  TypeInField(app, desktop, P::field_scale, u"10");
+  EXPECT_EQ(pos().image.scale, 10.f) << "a scale the reader takes is taken";
+  EXPECT_TRUE(varok::game::logic::plausible(pos().image));
+
+  ClickSlot(app, desktop, 10);
+  const varok::game::LevelDataFiles copies =
+      varok::game::logic::LevelMarking::level_data_files(desktop.level_info().level_dir);
+  ASSERT_NE(copies.level_marking_file_path.find(user.path()), std::string::npos);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string saved = bytes(copies.level_marking_file_path);
+  // What no field lets through now: a corner far past the scenes.
+  editor.places().places[0].obj_creation_data().positions[0].image.corners[2].x = 20000;
+  std::vector<std::string> boxes;
+  platform::set_message_box_handler([&boxes](std::string_view text, std::string_view, unsigned) {
+    boxes.push_back(std::string(text));
+    return platform::kIdOk;
+  });
+  ClickSlot(app, desktop, 10);
+  platform::set_message_box_handler(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(copies.level_marking_file_path), std::string::npos) << boxes[0];
+  EXPECT_EQ(bytes(copies.level_marking_file_path), saved) << "the saved copy keeps what it held";
+}
+
+// While a field of the panel has the keyboard, the keys typed are the field's: Space does not
+// pause the level, Escape opens no break menu, the arrows scroll no scene, and every Backspace the
+// window sends (a key down and the character 8) takes one character. A value taken gives the keys
+// back to the play field.
+TEST_F(LevelEditorTest, KeysTypedIntoAPanelFieldStayInTheField) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  using P = gui::EditorPanel;
+  P& panel = *gui::editor_tools(desktop)->editor_panel();
+  varok::gleam::EditRowList& rows = panel.rows();
+  const int row = panel.row_of(P::field_data_name);
+  TypeInField(app, desktop, P::field_data_name, u"ab");
+  const varok::gleam::EditBox* box = rows.field_of(row);
+  ASSERT_NE(box, nullptr);
+  const auto origin = panel.absolute_position();
+  Click(app, origin.x + rows.x + box->x + box->width - 4, origin.y + rows.y + box->y + box->height / 2);
+  ASSERT_TRUE(varok::gleam::text_entry_focused());
+  TypeKeys(app, u"c d");
+  Key(app, platform::VK_ESCAPE);
+  EXPECT_EQ(app.game_screen_system()->top_screen(), &screen) << "no pause, no break menu";
+  EXPECT_FALSE(desktop.is_paused());
+  // Held, as the scene scrolls while an arrow is down.
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  for (const uint32_t key : {platform::VK_LEFT, platform::VK_RIGHT}) {
+    platform::send_message(window, platform::WM_KEYDOWN, key, 0);
+    Step(app);
+    EXPECT_EQ(desktop.scroll_keys(), (std::pair<bool, bool>{false, false})) << "no scrolling, key " << key;
+    platform::send_message(window, platform::WM_KEYUP, key, 0xC0000000u);
+    Step(app);
+  }
+  EXPECT_EQ(box->text(), u"abc d");
+  for (int i = 0; i < 3; ++i) Key(app, platform::VK_BACK);
+  EXPECT_EQ(box->text(), u"ab") << "each Backspace one character";
+  Key(app, platform::VK_RETURN);
+  EXPECT_FALSE(varok::gleam::text_entry_focused());
+  Key(app, platform::VK_SPACE);
+  EXPECT_NE(app.game_screen_system()->top_screen(), &screen) << "Space pauses the level again";
+}
+
+// The designer's hand while the program waits in the file list: time passes as the program looks
+// at the clock there (its loop, paced by that clock, would else wait for a millisecond that never
+// comes), and a few updates after each of their moves the next one reaches the window. Once they
+// are done a list still open is cancelled with Escape, so that a list that takes no answer fails
+// the test instead of holding it.
+class HandAtTheFileList final : public platform::Clock {
+ public:
+  using Move = std::function<void()>;
+  HandAtTheFileList(testing_support::ManualClock& time, Gleam::WindowHandle window, std::function<bool()> list_open,
+                    std::vector<Move> moves)
+      : m_time(time), m_window(window), m_list_open(std::move(list_open)), m_moves(std::move(moves)),
+        m_main(std::this_thread::get_id()) {
+    platform::set_clock(this);
+  }
+  ~HandAtTheFileList() override { platform::set_clock(&m_time); }
+
+  uint32_t tick_count_ms() override {
+    pass(1);
+    return m_time.tick_count_ms();
+  }
+  int64_t performance_counter() override { return m_time.performance_counter(); }
+  int64_t performance_frequency() override { return m_time.performance_frequency(); }
+  void sleep_ms(uint32_t n) override {
+    m_time.ms += n;
+    pass(0);
+  }
+  size_t moves_made() const { return m_next; }
+
+ private:
+  void pass(uint32_t ms) {
+    if (std::this_thread::get_id() != m_main || m_moving || !m_list_open()) return;
+    m_time.ms += ms;
+    if (m_time.ms < m_due) return;
+    m_due = m_time.ms + 100;
+    m_moving = true;
+    if (m_next < m_moves.size()) {
+      m_moves[m_next++]();
+    } else {
+      platform::send_message(m_window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+    }
+    m_moving = false;
+  }
+
+  testing_support::ManualClock& m_time;
+  Gleam::WindowHandle m_window;
+  std::function<bool()> m_list_open;
+  std::vector<Move> m_moves;
+  std::thread::id m_main;
+  size_t m_next = 0;
+  uint32_t m_due = 0;
+  bool m_moving = false;
+};
+
+// The import button opens the program's own file list, over the editor's panel, and while it
+// waits it alone takes the mouse: the panel's next_plane and import buttons under it do nothing
+// (no second list, no second import). Two pictures chosen and OK pressed import them once, and
+// the OK press adds no place on the scene under it; the play field has its keys again (Z takes
+// the import back).
+TEST_F(LevelEditorTest, TheFileListStandsOverThePanelAndAloneTakesTheMouseUntilAnswered) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::PlayFieldEditorTools& tools = *gui::editor_tools(desktop);
+  gui::EditorInterface& editor = *tools.editor();
+  gui::EditorPanel& panel = *tools.editor_panel();
+  gui::FileListPanel& list = *tools.file_list();
+  ASSERT_EQ(editor.edit_mode(), gui::EditorInterface::mode_places) << "a press on the scene would add a place";
+  const std::string pictures = testing_support::TestDataFolder() + "/objs_from_images";
+  list.set_folder(pictures);
+  const size_t places = editor.place_list().size();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  const auto at = [](int x, int y) { return static_cast<uint32_t>((y << 16) | x); };
+  const auto press = [window, at](int x, int y, bool release = true) {
+    platform::send_message(window, platform::WM_MOUSEMOVE, 0, at(x, y));
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(x, y));
+    if (release) platform::send_message(window, platform::WM_LBUTTONUP, 0, at(x, y));
+  };
+  const auto panel_button = [&panel](size_t slot) {
+    const auto r = panel.button_rect(slot);
+    return varok::math::Point2<int>{panel.absolute_position().x + (r.left + r.right) / 2,
+                                    panel.absolute_position().y + (r.top + r.bottom) / 2};
+  };
+  const auto entry = [&list](const std::string& name) {
+    const auto& entries = list.entries();
+    const auto found = std::find(entries.begin(), entries.end(), name);
+    EXPECT_NE(found, entries.end()) << name;
+    const auto r = list.entry_rect(static_cast<int>(found - entries.begin()));
+    return varok::math::Point2<int>{list.absolute_position().x + r.left + 20, list.absolute_position().y + (r.top + r.bottom) / 2};
+  };
+  bool over_the_panel = false;
+  varok::math::Point2<int> ok{};
+  std::vector<HandAtTheFileList::Move> moves = {
+      [&] {
+        // Where the list and the panel overlap, the list is what the mouse meets.
+        Gleam::WidgetManager& widgets = *desktop.impl().manager;
+        const int x = list.absolute_position().x + 10;
+        const int y = list.absolute_position().y + 10;
+        ASSERT_LT(x, panel.absolute_position().x + static_cast<int>(panel.dimensions().width));
+        for (const Gleam::WidgetContainer* w = widgets.GetWidgetAt(x, y); w != nullptr; w = w->parent)
+          over_the_panel = over_the_panel || w == &list.impl();
+      },
+      [&] { press(panel_button(7).x, panel_button(7).y); },
+      [&] { press(panel_button(11).x, panel_button(11).y); },
+      [&] { press(entry("Chair.png").x, entry("Chair.png").y); },
+      [&] { press(entry("Chair_shadow.png").x, entry("Chair_shadow.png").y); },
+      [&] {
+        const auto r = list.ok_rect();
+        ok = {list.absolute_position().x + (r.left + r.right) / 2, list.absolute_position().y + (r.top + r.bottom) / 2};
+        press(ok.x, ok.y, false);
+      },
+  };
+  {
+    HandAtTheFileList hand(clock, window, [&list] { return list.is_visible(); }, std::move(moves));
+    ClickSlot(app, desktop, 11);
+    EXPECT_EQ(hand.moves_made(), 6u) << "the list took its answer from the designer";
+  }
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(ok.x, ok.y));
+  Step(app, 2);
+  EXPECT_TRUE(over_the_panel);
+  EXPECT_FALSE(list.is_visible());
+  EXPECT_EQ(editor.plane_index(), 0u) << "the panel's button under the list did nothing";
+  ASSERT_EQ(editor.place_list().size(), places + 1) << "one import, and no place under the OK button";
+  EXPECT_EQ(editor.place_list().back().obj_name().str(), "editor/Chair");
+  EXPECT_TRUE(desktop.impl().manager->modalLayers.empty());
+  EXPECT_FALSE(varok::gleam::text_entry_focused());
+  Key(app, 'Z');
+  EXPECT_EQ(editor.place_list().size(), places) << "the play field's keys are back";
+}
+
+// A per-user masks file that reads only in part is kept aside and the designer told where, as a
+// damaged markup copy is; the data's masks are read in its place, and the masks painted since are
+// kept in a new copy when the program ends, run after run.
+TEST_F(LevelEditorTest, ADamagedUserMasksFileIsKeptAsideAndTheMasksPaintedSinceAreKept) {
+  std::string user_masks;
+  {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen& screen = OpenEditorLevel(app);
+    ASSERT_NE(screen.desktop().objs_data_reader(), nullptr);
+    user_masks = screen.desktop().objs_data_reader()->masks_user_file();
+  }
+  ASSERT_NE(user_masks.find(user.path()), std::string::npos) << user_masks;
+  std::filesystem::create_directories(std::filesystem::path(user_masks).parent_path());
+  const std::string damaged = "VRK1 a masks file cut short";
+  std::ofstream(user_masks, std::ios::binary) << damaged;
+  std::vector<std::string> boxes;
+  platform::set_message_box_handler([&boxes](std::string_view text, std::string_view caption, unsigned) {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return platform::kIdOk;
+  });
+  std::string mask_name;
+  {
+    auto program = std::make_unique<testing_support::ProgramInItsFolder>();
+    testing_support::ProgramInItsFolder& app = *program;
+    gui::GameScreen& screen = OpenEditorLevel(app);
+    varok::gleam::app_config().sync_values();
+    gui::GameDesktop& desktop = screen.desktop();
+    gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
+    Key(app, platform::VK_F4);
+    Step(app, 2);
+    const auto told = std::find_if(boxes.begin(), boxes.end(),
+                                   [](const std::string& box) { return box.rfind("Damaged files: ", 0) == 0; });
+    ASSERT_NE(told, boxes.end()) << "the designer is told";
+    EXPECT_NE(told->find(user_masks + ".damaged"), std::string::npos) << *told;
+    editor.select_place(5);  // the free place
+    ClickSlot(app, desktop, 4);
+    Click(app, 420, 480);  // on the cup
+    mask_name = std::string(editor.place_list()[5].obj_name().str());
+    ASSERT_EQ(mask_name.rfind("mask_", 0), 0u) << mask_name;
+    ClickSlot(app, desktop, 3);
+    Drag(app, 430, 490, 440, 490);
+    program.reset();
+  }
+  platform::set_message_box_handler(nullptr);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  varok::gleam::app_config().sync_values();
+  std::ifstream aside(user_masks + ".damaged", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), std::istreambuf_iterator<char>()), damaged)
+      << "the damaged copy lies aside as it was";
+  varok::game::core::ObjsDataReader kept;
+  kept.set_masks_user_file(user_masks);
+  kept.read_masks();
+  EXPECT_FALSE(kept.masks_damaged());
+  const varok::game::core::MaskDataPtr saved = kept.mask_data(mask_name);
+  ASSERT_NE(saved, nullptr) << "the painted mask is kept in " << user_masks;
+  EXPECT_GT(std::count_if(saved->mask().begin(), saved->mask().end(), [](uint8_t v) { return v != 0; }), 0);
+}
+
+// F2 saves the level in progress in play only: in edit mode the level holds the editor's view of
+// its objects, which the next start would set aside as damaged.
+TEST_F(LevelEditorTest, F2InEditModeSavesNoLevelInProgress) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameDesktop& desktop = OpenCampaignLevel(app);
+  ASSERT_NE(gui::editor_tools(desktop)->editor(), nullptr);
+  const std::string save = gui::session()->saved_game_path(desktop.level_info().level_action_id.level_id.str());
+  ASSERT_FALSE(save.empty());
+  std::filesystem::remove(save);
+  Key(app, platform::VK_F4);
+  ASSERT_EQ(desktop.game().edit_mode(), 1);
+  Key(app, platform::VK_F2);
+  EXPECT_FALSE(std::filesystem::exists(save)) << "no save in edit mode";
+  Key(app, platform::VK_F4);
+  ASSERT_EQ(desktop.game().edit_mode(), 0);
+  Key(app, platform::VK_F2);
+  EXPECT_TRUE(std::filesystem::exists(save)) << "in play F2 saves";
+}
+
+// Leaving edit mode makes the level's objects and its task list afresh: the head-up display's task
+// panel drops the elements of the list edit mode replaced at once, and the new list's join it from
+// the first update (fading in), instead of the old names standing there until they are found
+// done.
+TEST_F(LevelEditorTest, LeavingEditModeEmptiesTheTaskPanelOfTheListItReplaced) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameDesktop& desktop = OpenCampaignLevel(app);
+  gui::Interface* hud = desktop.interface_();
+  ASSERT_NE(hud, nullptr);
+  Step(app, 30);
+  const size_t shown = hud->task_element_count();
+  ASSERT_GT(shown, 0u);
+  for (size_t k = 0; k < shown; ++k) ASSERT_EQ(hud->task_element_alpha(k), 255) << k;
+  const std::shared_ptr<varok::game::logic::TaskList> before = desktop.game().task_list();
+  Key(app, platform::VK_F4);
+  ASSERT_EQ(desktop.game().edit_mode(), 1);
+  Key(app, platform::VK_F4);
+  ASSERT_EQ(desktop.game().edit_mode(), 0);
+  ASSERT_NE(desktop.game().task_list(), before) << "a new task list";
+  ASSERT_EQ(hud->task_element_count(), shown);
+  for (size_t k = 0; k < shown; ++k) EXPECT_LT(hud->task_element_alpha(k), 255) << "element " << k << " joins anew";
+  Step(app, 20);
+  for (size_t k = 0; k < shown; ++k) EXPECT_EQ(hud->task_element_alpha(k), 255) << k;
 }
 
 }  // namespace

@@ -20,12 +20,14 @@
 #include "Gui/screens/PauseScreens.h"
 #include "Gui/screens/ScalingGameScreen.h"
 #include "logic/Game.h"
+#include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
 #include "logic/Mission.h"
 #include "logic/ObjsMap.h"
 #include "logic/TaskList.h"
 #include "logic/TaskListTitles.h"
 #include "main/GameApp.h"
+#include "main/DialogScreen.h"
 #include "main/GameScreen.h"
 #include "main/LevelLoadingScreen.h"
 #include "Core/Session.h"
@@ -42,6 +44,7 @@
 #include "platform/Window.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
+#include "varok/LogTestSupport.h"
 
 namespace {
 
@@ -237,11 +240,18 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   letter->on_next();
   letter->on_next();  // a second click before the queued pop runs
   Step(app, 3);
+  // The keeper's question about the pantry follows the letter, once.
+  auto* question = dynamic_cast<gui::DialogScreen*>(screens.top_screen());
+  ASSERT_NE(question, nullptr) << "the dialog after the letter";
+  EXPECT_EQ(progress.level_action_curr_index(garden), 2);
+  question->finish();
+  Step(app, 3);
   EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr) << "the level is left, once";
   EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
   EXPECT_TRUE(progress.level_info(garden).complete);
   EXPECT_EQ(GardenActionsDone(progress),
-            (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1)}));
+            (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1),
+                         varok::game::core::LevelActionID(garden, 2)}));
 }
 
 // With the results cleared as the garden starts, the player's score is the garden's best: the
@@ -335,6 +345,66 @@ TEST_F(LevelEndTest, ALostGardenIsLeftForTheMapAndBeginsAnew) {
   EXPECT_EQ(ObjectsOnField(game->desktop().game()).size(), before.size());
 }
 
+// A garden whose document asks for nothing ("nan" or "0" read as no objects: won before the first
+// move) or for more than it holds (1000 of its six titles: never won) is not played: the player is
+// told, the level goes, and the refusal names the document and the key.
+TEST_F(LevelEndTest, AGardenThatCannotBeWonIsRefusedNamingItsKey) {
+  const std::string document = program / "data/logic/levels/garden/garden.xml";
+  const std::string pristine = varok::test::read_text(document);
+  ASSERT_NE(pristine.find("<necessary_objects num=\"4\""), std::string::npos);
+  for (const char* num : {"nan", "0", "1000"}) {
+    SCOPED_TRACE(num);
+    std::string text = pristine;
+    text.replace(text.find("num=\"4\""), 7, std::string("num=\"") + num + "\"");
+    varok::test::write_text(document, text);
+    logic::test::LogCapture log;
+    testing_support::ProgramInItsFolder app;
+    gui::ScreenSystem& screens = ToTheMap(app);
+    platform::srand(7);
+    StartDemoLevel(app, '2');
+    Step(app, 6);
+    EXPECT_EQ(dynamic_cast<gui::GameScreen*>(screens.top_screen()), nullptr) << "the level is left";
+    EXPECT_TRUE(log.has("garden.xml") && log.has("play_params/necessary_objects/@num")) << log.text();
+    EXPECT_TRUE(GardenActionsDone(*screens.session_controller()->session()->progress()).empty());
+  }
+  varok::test::write_text(document, pristine);
+}
+
+// The skin's numbers that would make every level unwinnable though each lies in its type's range:
+// a visible alpha of 0 (every pixel of a picture's box visible, each sought object covered by the
+// boxes of others) and a task list of no rows. Each is reported with its file and key and taken
+// at the nearer end of what can be played, and the garden is won by clicking its titles.
+TEST_F(LevelEndTest, SkinNumbersThatWouldLeaveTheGardenUnwinnableAreTakenAtPlayableEnds) {
+  const std::string common = program / "data/common_skin.xml";
+  const std::string language = program / "data/skin_en.xml";
+  std::string common_text = varok::test::read_text(common);
+  std::string language_text = varok::test::read_text(language);
+  const std::string alpha = "visible_pixel_alpha=\"128\"", rows = "rows_num=\"4\"";
+  ASSERT_NE(common_text.find(alpha), std::string::npos);
+  ASSERT_NE(language_text.find(rows), std::string::npos);
+  common_text.replace(common_text.find(alpha), alpha.size(), "visible_pixel_alpha=\"0\"");
+  language_text.replace(language_text.find(rows), rows.size(), "rows_num=\"0\"");
+  varok::test::write_text(common, common_text);
+  varok::test::write_text(language, language_text);
+  logic::test::LogCapture log;
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTheMap(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  gui::GameDesktop& desktop = game->desktop();
+  // As a player takes them: the titles the panel shows, a row at a time.
+  auto& list = dynamic_cast<logic::TaskListTitles&>(*desktop.game().task_list());
+  for (int round = 0; round < 8 && list.elements_left() > 0; ++round) {
+    const std::vector<std::string> titles = TitlesLeft(desktop.game());
+    for (uint32_t i = 0; i < titles.size(); ++i)
+      if (list.is_shown(i) && !list.is_element_done(i)) Take(app, desktop, titles[i]);
+    Settle(app, 10);
+  }
+  EXPECT_EQ(desktop.game().mission()->status(), logic::Mission::completed);
+  EXPECT_TRUE(log.has("menu/game/@visible_pixel_alpha in ")) << log.text();
+  EXPECT_TRUE(log.has("/@rows_num in ")) << log.text();
+}
+
 // Esc or the window's focus lost while the level-complete effect plays: the effect and the end of
 // the level wait behind the break or pause screen, which stays on top. Play on, and the level ends
 // as it would have: the complete screen, then the scaling screen in the level's place. The effect
@@ -346,8 +416,12 @@ TEST_F(LevelEndTest, APauseDuringTheCompleteEffectStillEndsTheLevel) {
     gui::ScreenSystem& screens = ToTheMap(app);
     // Read as the level opens.
     struct TwiceAsFast {
-      TwiceAsFast() { varok::gleam::app_config().set<float>("debug/@game_time_k", 2.0f); }
-      ~TwiceAsFast() { varok::gleam::app_config().set<float>("debug/@game_time_k", 1.0f); }
+      TwiceAsFast() { set(2.0f); }
+      ~TwiceAsFast() { set(1.0f); }
+      static void set(float k) {
+        varok::gleam::app_config().set<float>("debug/@game_time_k", k);
+        varok::gleam::app_config().sync_values();
+      }
     } time_factor;
     gui::GameScreen* game = OpenGarden(app, screens);
     ASSERT_NE(game, nullptr);

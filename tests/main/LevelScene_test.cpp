@@ -100,7 +100,9 @@ class LevelSceneScreen : public game::gui::BasicScreen {
   void on_calculate() override {
     BasicScreen::on_calculate();
     if (!started) {
-      loading->update();
+      // The worker is polled only once the loading bar has been drawn: on a busy machine it
+      // can finish before the first frame, and the suite checks that the bar is shown.
+      if (loading_frames > 0) loading->update();
       // The level's first frame shows the scene as its renderers begin, as the game screen's
       // update leaves it when the level starts.
       if (started) host.step_scene();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,9 @@
 #include "platform/Shell.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
+#include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/gui/ListBox.h"
@@ -50,6 +54,16 @@ class MainMenuTest : public testing_support::SoftwareGameRun {
  protected:
   static varok::game::core::Session& SessionOf(varok::game::GameApp& app) {
     return *app.game_screen_system()->session_controller()->session();
+  }
+  // The menu with Ann logged in, and its Change player clicked: the player list on top, or null;
+  // the menu under it.
+  gui::SelectPlayerScreen* AnnsPlayerList(varok::game::GameApp& app, gui::MainMenuScreen** menu = nullptr) {
+    ToTheMainMenu(app, u"Ann");
+    auto* shown = Top<gui::MainMenuScreen>(app);
+    if (menu != nullptr) *menu = shown;
+    if (shown == nullptr) return nullptr;
+    ClickControl(app, shown->logoff_button());
+    return Top<gui::SelectPlayerScreen>(app);
   }
   // The first run's question on top.
   void ToTheFirstQuestion(varok::game::GameApp& app) {
@@ -176,16 +190,39 @@ TEST_F(MainMenuTest, CancellingTheFirstQuestionMakesNoPlayerAndTheMenuAsksAgain)
   EXPECT_NE(Top<gui::NewPlayerScreen>(app), first) << "a new question";
 }
 
+// Change player: the chosen name's bar lies on the list's box, and nothing of it runs past the
+// box's right edge.
+TEST_F(MainMenuTest, TheChosenPlayersBarStaysInsideTheListsBox) {
+  testing_support::ProgramInItsFolder app;
+  auto* select = AnnsPlayerList(app);
+  ASSERT_NE(select, nullptr) << TopName(app);
+  ASSERT_EQ(select->list().selected_index(), 0);
+  Settle(app, 30);
+  Gleam::Image* box = varok::gleam::skin_access().find_image("menu/select-player/list-box/background");
+  ASSERT_NE(box, nullptr);
+  const Gleam::Point at = select->list().GetManagerPosition();
+  Gleam::MemoryImage screen;
+  screen.CreateBlank(kWidth, kHeight);
+  varok::gleam::capture_screen(screen);
+  // The skin's "select" colour, 168; 128; 84, on the first line (within the frame's rounding).
+  const auto bar = [&screen](int x, int y) {
+    const uint32_t p = screen.GetBits()[static_cast<size_t>(y * kWidth + x)];
+    return std::abs(static_cast<int>((p >> 16) & 0xFF) - 168) <= 2 && std::abs(static_cast<int>((p >> 8) & 0xFF) - 128) <= 2 &&
+           std::abs(static_cast<int>(p & 0xFF) - 84) <= 2;
+  };
+  const int y = at.y + 8;
+  EXPECT_TRUE(bar(at.x + 2, y)) << "the chosen name's bar";
+  for (int x = at.x + box->width; x < at.x + box->width + 24; ++x) EXPECT_FALSE(bar(x, y)) << "the bar at x " << x;
+}
+
 // Log-off opens the player list; a new player is made there and logged in, both screens go; a
 // confirmed removal of the logged-in player logs it out first, and the menu asks for a player.
 // Every step is a click or a key on the window.
 TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens) {
   testing_support::ProgramInItsFolder app;
-  ToTheMainMenu(app, u"Ann");
-  auto* menu = Top<gui::MainMenuScreen>(app);
-  ASSERT_NE(menu, nullptr) << TopName(app);
-  ClickControl(app, menu->logoff_button());
-  auto* select = Top<gui::SelectPlayerScreen>(app);
+  gui::MainMenuScreen* menu = nullptr;
+  auto* select = AnnsPlayerList(app, &menu);
+  ASSERT_NE(menu, nullptr);
   ASSERT_NE(select, nullptr) << TopName(app);
   EXPECT_EQ(select->list().line_count(), 1);
   EXPECT_EQ(select->list().selected_index(), 0);

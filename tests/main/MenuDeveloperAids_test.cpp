@@ -11,8 +11,18 @@
 #include <iomanip>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gui/play/HudInterface.h"
 #include "Gui/scene/BrushEffect.h"
+#include "Gui/screens/PauseScreens.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
+#include "main/CampaignScreen.h"
+#include "main/GameScreen.h"
+#include "main/TrophyScreen.h"
 #include "Gui/screens/MainMenuScreen.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Config.h"
@@ -159,5 +169,56 @@ TEST_F(MenuDeveloperAidsTest, DWritesTheObjectsListOncePerPress) {
   ASSERT_TRUE(fs::exists(page));
   EXPECT_EQ(aids_bytes_of(page), text);
 }
+
+// The developer's start: a player logged in, the menu begins a fresh campaign and the map the level
+// of "debug/@start_level_id", the levels before it played out; its scene comes, and left by the
+// head-up display's map button, the map is the player's again: its back button asks for a break.
+class DeveloperStartTest : public testing_support::SoftwareGameRun, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    SoftwareGameRun::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<tutor remind_interval=\"60\"/>",
+                                                 std::string("<tutor remind_interval=\"60\"/><debug cheating=\"true\" "
+                                                             "skip_dialogs=\"true\" start_level_id=\"") +
+                                                     GetParam() + "\"/>"));
+  }
+};
+
+TEST_P(DeveloperStartTest, TheMapStartsTheLevelAndTakesClicksAfterIt) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* game = WaitFor<varok::game::gui::GameScreen>(app, 200);
+  ASSERT_NE(game, nullptr) << "the developer's level: " << TopName(app);
+  const auto progress = app.game_screen_system()->session_controller()->session()->progress();
+  EXPECT_EQ(progress->level_id_curr().str(), GetParam());
+  Settle(app, 20);
+  ASSERT_NE(game->desktop().interface_(), nullptr);
+  ClickControl(app, game->desktop().interface_()->leave_button());
+  auto* map = WaitFor<varok::game::gui::CampaignScreen>(app, 100);
+  ASSERT_NE(map, nullptr) << TopName(app);
+  Settle(app, 20);
+  EXPECT_TRUE(map->control().is_enabled()) << "the map takes no click";
+  ClickControl(app, map->back());
+  auto* ask = WaitFor<varok::game::gui::GameBreakScreen>(app, 20);
+  ASSERT_NE(ask, nullptr) << "the map's back button: " << TopName(app);
+  // The level played to its end, the menu's trophy room, whose campaign manager the switch sends to
+  // the level again, opens as ever: nothing is played out on its behalf.
+  PlayThroughProgress(app, {GetParam()});
+  Settle(app, 30);
+  ClickControl(app, ask->button(varok::game::gui::GameBreakScreen::kExit));
+  auto* menu = WaitFor<varok::game::gui::MainMenuScreen>(app, 30);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  const std::vector<varok::StrDup> open = progress->open_levels();
+  ASSERT_FALSE(open.empty());
+  ClickControl(app, menu->trophy_room_button());
+  EXPECT_NE(WaitFor<varok::game::gui::TrophyScreen>(app, 30), nullptr) << TopName(app);
+  EXPECT_EQ(progress->open_levels(), open) << "levels played out by the trophy room's manager";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFreshCampaign, DeveloperStartTest, testing::Values("0;1", "2;1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] == '0' ? "garden" : "twins");
+                         });
 
 }  // namespace

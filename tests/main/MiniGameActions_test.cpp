@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,23 @@ TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledBySeveralMoves) {
   EXPECT_EQ(BoardTypes(*game), (std::vector<int>{3, 3, 2, 3, 0, 1, 2, 2, 0, 3, 2, 3, 1, 3, 1, 2, 0, 3,
                                                   2, 0, 3, 2, 2, 0, 0, 2, 0, 0, 1, 3, 3, 0, 0, 1, 3, 1}));
   ExpectGolden(Area{"match_lines_board", 280, 152, 464, 464});
+  // The lesson speaks of the bar before a fruit is gathered: its casing stands empty on the
+  // screen, every opaque pixel of the picture drawn over the bar there as it is.
+  {
+    EXPECT_EQ(game->consumed_count(), 0u);
+    const testing_support::PngPicture patch = testing_support::ReadPng(program / "data/gui/MiniGames/progress_patch.png");
+    ASSERT_EQ(patch.width, kWidth);
+    ASSERT_EQ(patch.height, kHeight);
+    const std::unique_ptr<Gleam::MemoryImage> frame = Frame();
+    int opaque = 0, shown = 0;
+    for (size_t i = 0; i < patch.pixels.size(); ++i) {
+      if ((patch.pixels[i] >> 24) != 0xFF) continue;
+      ++opaque;
+      shown += (frame->GetBits()[i] | 0xFF000000u) == patch.pixels[i];
+    }
+    EXPECT_GT(opaque, 1000);
+    EXPECT_EQ(shown, opaque) << "the empty bar's casing";
+  }
 
   const std::optional<testing_support::MiniGameDrag> drag = testing_support::MatchLinesMoveDrag(*game);
   ASSERT_TRUE(drag.has_value());
@@ -389,6 +408,8 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWeldedAndTested) {
   ASSERT_NE(complete, nullptr) << TopName(*app) << PipeStates(*pipe);
   EXPECT_TRUE(pipe->leaks().empty());
   EXPECT_EQ(completions, 1);
+  ExpectCompleteWords(*complete, u"The bucket fills",
+                      u"Every pipe is welded from the cistern to the tap, and the water runs into the bucket.");
   ClickControl(*app, complete->continue_button());
   Step(*app, 2);
   EXPECT_TRUE(Done("1;3", 2));
@@ -408,8 +429,10 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   const char* kInterval = "tutor/@teach_time_interval_min";
   const float interval = varok::gleam::app_config().get<float>(kInterval, 10.0f);
   varok::gleam::app_config().set<float>(kInterval, 1.0f);
+  varok::gleam::app_config().sync_values();
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
   varok::gleam::app_config().set<float>(kInterval, interval);
+  varok::gleam::app_config().sync_values();
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
   ASSERT_NE(pipe, nullptr);
@@ -428,7 +451,9 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   auto* veil = Top<gui::EmptyScreen>(*app);
   ASSERT_NE(veil, nullptr) << "the pipe-test lesson: " << TopName(*app);
   ASSERT_FALSE(veil->tooltips().empty());
-  EXPECT_EQ(veil->tooltips()[0]->text_control().text(), u"The test shows the flow only once every pipe is joined.");
+  EXPECT_EQ(veil->tooltips()[0]->text_control().text(),
+            u"Water leaks where the pipe is open. A dull piece is loose, even where it looks in place: pick it up "
+            u"and set it down beside its shining neighbour.");
   PastTheLesson(*app);
   Step(*app, 6);
   EXPECT_FALSE(pipe->leaks().front()->drops().empty());
@@ -444,6 +469,115 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   EXPECT_FALSE(Done("1;3", 2));
   EXPECT_EQ(completions, 0);
   EXPECT_FALSE(log.has("EXPECT")) << log.text();
+}
+
+// The pipe's two fixed ends, the cistern it leaves and the tap it ends in, lie well inside the
+// window: nothing of either is cut by the screen's edge.
+TEST_F(MiniGameActionsTest, TheCellarsPipeBeginsAndEndsInsideTheWindow) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
+  ASSERT_NE(pipe, nullptr);
+  const auto origin = screen->control().absolute_position();
+  constexpr int kMargin = 32;
+  for (const auto& end : {pipe->begin_element(), pipe->end_element()}) {
+    ASSERT_TRUE(end && end->image());
+    Gleam::MemoryImage& image = *end->image();
+    int left = kWidth, top = kHeight, right = 0, bottom = 0;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if ((image.GetBits()[y * image.Width() + x] >> 24) >= 10) {
+          const varok::pipe_move::Point2I at = end->screen_position() + varok::pipe_move::Point2I{x, y};
+          left = std::min(left, origin.x + at.x);
+          top = std::min(top, origin.y + at.y);
+          right = std::max(right, origin.x + at.x + 1);
+          bottom = std::max(bottom, origin.y + at.y + 1);
+        }
+    const char* which = end == pipe->begin_element() ? "the begin" : "the end";
+    EXPECT_GE(left, kMargin) << which;
+    EXPECT_GE(top, kMargin) << which;
+    EXPECT_LE(right, kWidth - kMargin) << which;
+    EXPECT_LE(bottom, kHeight - kMargin) << which;
+  }
+}
+
+// A piece set down a few pixels off its place before its neighbour is welded stays loose when the
+// neighbour comes (only a piece lying exactly in place is welded with it), and shows it: it is
+// drawn dull, at most two thirds as bright as the welded neighbour beside it, until it is set
+// down again where it glides in.
+TEST_F(MiniGameActionsTest, TheCellarsPieceNearItsPlaceStaysLooseAndLooksIt) {
+  Start();
+  platform::srand(1);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
+  ASSERT_NE(pipe, nullptr);
+  using varok::pipe_move::PipeMoveElement;
+  using varok::pipe_move::Point2I;
+  const auto homes = PipeHomes(*pipe);
+  // A piece two joints from a fixed end and the one between them, next to the fixed end.
+  const PipeMoveElement* far = nullptr;
+  const PipeMoveElement* near = nullptr;
+  Point2I far_home, near_home;
+  const auto touching = [](const PipeMoveElement& a, Point2I at, const PipeMoveElement& b, Point2I bt) {
+    return at.x <= bt.x + b.image()->Width() && bt.x <= at.x + a.image()->Width() &&
+           at.y <= bt.y + b.image()->Height() && bt.y <= at.y + a.image()->Height();
+  };
+  for (const auto& [p, home] : homes)
+    for (const auto& [q, next] : homes)
+      if (far == nullptr && home.joints == 2 && next.joints == 1 && touching(*p, home.corner, *q, next.corner)) {
+        far = p;
+        far_home = home.corner;
+        near = q;
+        near_home = next.corner;
+      }
+  ASSERT_NE(far, nullptr);
+  // Set down three pixels off its place, away from the neighbour's.
+  const Point2I off{far_home.x < near_home.x ? -3 : 3, 2};
+  DragPipePiece(*app, *screen, *pipe, *far, far_home + off);
+  ASSERT_EQ(far->screen_position(), far_home + off);
+  DragPipePiece(*app, *screen, *pipe, *near, near_home);
+  WaitForPipeWelds(*app, *pipe);
+  ASSERT_TRUE(near->attached()) << PipeStates(*pipe);
+  EXPECT_FALSE(far->attached()) << "not lying exactly in place";
+  Step(*app, 30);  // the tints' fades
+
+  // How bright a piece is drawn against its own picture: the middle of the shares of its opaque
+  // pixels' channels in the frame.
+  const auto origin = screen->control().absolute_position();
+  const auto brightness = [&origin](const PipeMoveElement& piece, Gleam::MemoryImage& frame) {
+    std::vector<float> shares;
+    Gleam::MemoryImage& image = *piece.image();
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const uint32_t own = image.GetBits()[y * image.Width() + x];
+        const Point2I at = piece.screen_position() + Point2I{x, y};
+        if ((own >> 24) != 0xFF || at.x < 0 || at.y < 0 || at.x >= kWidth || at.y >= kHeight) continue;
+        const uint32_t drawn = frame.GetBits()[(origin.y + at.y) * kWidth + origin.x + at.x];
+        int own_sum = 0, drawn_sum = 0;
+        for (int shift : {0, 8, 16}) {
+          own_sum += static_cast<int>(own >> shift & 0xFF);
+          drawn_sum += static_cast<int>(drawn >> shift & 0xFF);
+        }
+        if (own_sum > 0) shares.push_back(static_cast<float>(drawn_sum) / static_cast<float>(own_sum));
+      }
+    if (shares.empty()) return 0.0f;
+    std::nth_element(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(shares.size() / 2), shares.end());
+    return shares[shares.size() / 2];
+  };
+  const std::unique_ptr<Gleam::MemoryImage> frame = Frame();
+  const float loose = brightness(*far, *frame);
+  const float welded = brightness(*near, *frame);
+  EXPECT_GT(welded, 0.85f);
+  EXPECT_LE(loose, welded * 2 / 3) << "loose " << loose << ", welded " << welded;
+
+  // Picked up and set down by its place again, it glides in, is welded and shines.
+  DragPipePiece(*app, *screen, *pipe, *far, far_home);
+  WaitForPipeWelds(*app, *pipe);
+  EXPECT_TRUE(far->attached()) << PipeStates(*pipe);
+  Step(*app, 30);
+  EXPECT_GT(brightness(*far, *Frame()), 0.85f);
 }
 
 // The loft's walk from the map: the room with the hero at its start and the two guards on their

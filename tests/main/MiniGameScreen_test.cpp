@@ -223,7 +223,7 @@ TEST_F(MiniGameScreenTest, EachEventOfAKindIsPostedOnce) {
 TEST_F(MiniGameScreenTest, TheCompleteScreenHasItsKindsWordsAndSound) {
   Start();
   for (const auto& [type, title] : {std::pair{gui::mini_game_puzzle, u"The picture is whole"},
-                                    std::pair{gui::mini_game_puzzle_rotation, u"The sundial reads true"},
+                                    std::pair{gui::mini_game_puzzle_rotation, u"The orchard stands upright"},
                                     std::pair{gui::mini_game_walk, u"Past the watchmen"}}) {
     SCOPED_TRACE(type);
     auto kind = Fake(type);

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
@@ -127,6 +130,7 @@ TEST_F(PickLockActionsTest, TheTwinsLockOpensThroughItsIterations) {
   EXPECT_EQ(posted[53], 0);
   EXPECT_EQ(posted[16], 1);
   EXPECT_EQ(lock->door_handle()->base_frame(), 15u);
+  ExpectCompleteWords(*complete, u"The door is open", u"The last pin is set, the handle gives and the door swings open.");
   ContinueFromComplete(*app, *complete);
   Step(*app, 3);
   EXPECT_TRUE(ActionDone(1));
@@ -162,6 +166,91 @@ TEST_F(PickLockActionsTest, APushWhileTurningFoulsAndCloseLeavesItOpen) {
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
   EXPECT_FALSE(ActionDone(1));
   EXPECT_EQ(session->progress()->level_action_curr_index(varok::StrDup(kTwins)), 1);
+}
+
+// What the player sees of the lock, its sounds aside, is the door handle: each pin set drops the
+// lever a notch, and a key straying toward a slip shakes it back; each motion lasts long enough to
+// be followed from the keyhole (a third of a second) and moves a good part of the lever.
+TEST_F(PickLockActionsTest, TheDoorHandleShowsEachClickAndEachWarning) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kTwins, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* lock = dynamic_cast<PickLock*>(screen->mini_game());
+  ASSERT_NE(lock, nullptr);
+  const PickLockDoorHandle& handle = *lock->door_handle();
+  ASSERT_NE(handle.drawer().frame_animation(), nullptr);
+  const auto origin = screen->control().absolute_position();
+  const int left = origin.x + static_cast<int>(handle.drawer().position().x);
+  const int top = origin.y + static_cast<int>(handle.drawer().position().y);
+  const auto size = handle.drawer().frame_animation()->frame_size();
+  const auto area = [&] {
+    const std::unique_ptr<Gleam::MemoryImage> frame = Frame();
+    std::vector<uint32_t> pixels;
+    for (int y = top; y < top + size.y; ++y)
+      for (int x = left; x < left + size.x; ++x) pixels.push_back(frame->GetBits()[y * kWidth + x]);
+    return pixels;
+  };
+  // The pixels of the handle's place that the motion changed, by more than a faint shade.
+  const auto moved = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      int worst = 0;
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)));
+      count += worst > 48;
+    }
+    return count;
+  };
+  constexpr int kSeen = 1200;
+  constexpr uint32_t kFollowedMs = 320;
+
+  // A click: from the turn's success to the end of the handle's motion.
+  uint32_t turned_ms = 0, clicked_ms = 0;
+  listener.subscribe(49, [&](varok::game::logic::GameAction&) { turned_ms = clock.ms; });
+  listener.subscribe(52, [&](varok::game::logic::GameAction&) { clicked_ms = clock.ms; });
+  const std::vector<uint32_t> at_rest = area();
+  MovePickLockKey(*app, *lock, lock->settings()->pick_iterations[0].angle_xoy, lock->key()->depth());
+  PastTheLesson(*app);
+  ASSERT_EQ(lock->key()->action(), KeyAction::pushing);
+  ASSERT_GT(clicked_ms, turned_ms);
+  EXPECT_GE(clicked_ms - turned_ms, kFollowedMs);
+  const std::vector<uint32_t> a_notch_down = area();
+  EXPECT_GE(moved(at_rest, a_notch_down), kSeen);
+
+  // A warning: the key held and drawn out while the push is asked for turns it aside, into the
+  // angle's warning band short of its slip; the handle shakes back and returns.
+  const PickLockKey& key = *lock->key();
+  const varok::pick_lock::PickLockSettings& s = *lock->settings();
+  const float aside = (s.angle_warning_threshold + s.angle_foul_threshold) / 2;
+  const varok::math::Vector2<float> hole = s.keyhole_pos;
+  const float radius = (key.length() - key.depth()) * 0.6f;
+  auto at = [&](float a) {
+    return static_cast<uint32_t>(((origin.y + static_cast<int>(std::lround(hole.y + radius * std::sin(a)))) << 16) |
+                                 (origin.x + static_cast<int>(std::lround(hole.x + radius * std::cos(a)))));
+  };
+  platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(key.angle()));
+  Step(*app);
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(key.angle()));
+  Step(*app);
+  const float start = key.angle();
+  for (int i = 1; i <= 4; ++i) {
+    platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 1, at(start + aside * static_cast<float>(i) / 4));
+    Step(*app);
+    if (handle.state() == PickLockDoorHandle::warning) break;
+  }
+  ASSERT_EQ(handle.state(), PickLockDoorHandle::warning) << "the key's angle " << key.angle();
+  const uint32_t shaken_ms = clock.ms;
+  int widest = 0;
+  for (int i = 0; i < 100 && handle.state() == PickLockDoorHandle::warning; ++i) {
+    widest = std::max(widest, moved(a_notch_down, area()));
+    Step(*app);
+  }
+  EXPECT_EQ(handle.state(), PickLockDoorHandle::at_rest);
+  EXPECT_GE(clock.ms.load() - shaken_ms, kFollowedMs);
+  EXPECT_GE(widest, kSeen);
+  EXPECT_EQ(posted[53], 0) << "no slip";
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, at(key.angle()));
+  Step(*app);
 }
 
 // The key after its first turn, with its shadow (triangles with vertex colours) and the handle, on

@@ -260,6 +260,8 @@ TEST_F(PipeAndRotationActionsTest, TheOrchardsPictureIsTurnedUpright) {
   auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
+  ExpectCompleteWords(*complete, u"The orchard stands upright",
+                      u"Every tile is turned the right way: the apple tree and the autumn tree stand in the sun again.");
   EXPECT_TRUE(LessonTaught(gui::mini_game_puzzle_rotation));
   ContinueFromComplete(*app, *complete);
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);

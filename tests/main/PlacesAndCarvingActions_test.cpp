@@ -127,6 +127,7 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesRestored) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(game->successes(), 2u);
   EXPECT_EQ(completions, 1);
+  ExpectCompleteWords(*complete, u"Every apple in its place", u"You remembered where each apple stood on the cloth.");
   EXPECT_FALSE(Done(kPlacesLevel, 2));
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
@@ -219,11 +220,62 @@ TEST_F(PlacesAndCarvingActionsTest, TheTwinsCarvingCarved) {
   gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(completions, 1);
+  ExpectCompleteWords(*complete, u"The tablet is carved", u"Your tablet shows the old panel's pattern, hollow for hollow.");
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
   EXPECT_TRUE(Done(kCarvingLevel, 2));
   for (const char* fault : {"Not exists", "cannot run", "Could not load", "EXPECT"})
     EXPECT_FALSE(log.has(fault)) << fault << "\n" << log.text();
+}
+
+// Where to stamp is read off the screen, as a player who has never seen the carving reads it: the
+// tablet shows a pencil ring where each hollow of the old panel falls, and a stamp in the middle of
+// each ring found in the frame (not in the pattern's data) carves it whole.
+TEST_F(PlacesAndCarvingActionsTest, TheTwinsCarvingIsWonByStampingInTheRingsTheTabletShows) {
+  Start();
+  Carving* game = OpenCarving();
+  ASSERT_NE(game, nullptr) << TopName(*app);
+  MoveMouse(20, 700);
+  const auto origin = Top<gui::MiniGameScreen>(*app)->control().absolute_position();
+  const varok::math::Rect2<int> tablet = game->tablet();
+  const std::unique_ptr<Gleam::MemoryImage> frame = Frame();
+  // Pencil is grey; the tablet's wood is warm, its red far above its blue, everywhere else.
+  const auto pencil = [&](int x, int y) {
+    const uint32_t c = frame->GetBits()[(origin.y + tablet.top + y) * kWidth + origin.x + tablet.left + x];
+    return static_cast<int>(c >> 16 & 0xFF) <= static_cast<int>(c & 0xFF) + 30;
+  };
+  // The rings: 8-connected runs of pencil, each stamped at the middle of its box.
+  const int w = tablet.width(), h = tablet.height();
+  std::vector<bool> seen(static_cast<size_t>(w) * static_cast<size_t>(h), false);
+  std::vector<testing_support::MiniGamePress> stamps;
+  for (int y0 = 0; y0 < h; ++y0)
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (seen[static_cast<size_t>(y0 * w + x0)] || !pencil(x0, y0)) continue;
+      int left = x0, right = x0, top = y0, bottom = y0;
+      std::vector<int> open{y0 * w + x0};
+      seen[static_cast<size_t>(y0 * w + x0)] = true;
+      while (!open.empty()) {
+        const int at = open.back();
+        open.pop_back();
+        const int x = at % w, y = at / w;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || seen[static_cast<size_t>(ny * w + nx)] || !pencil(nx, ny))
+              continue;
+            seen[static_cast<size_t>(ny * w + nx)] = true;
+            open.push_back(ny * w + nx);
+          }
+      }
+      stamps.push_back({tablet.left + (left + right) / 2, tablet.top + (top + bottom) / 2, false});
+    }
+  ASSERT_EQ(stamps.size(), game->marks(0).size()) << "a ring for each hollow of the pattern";
+  ClickControl(*app, *game->buttons()[0]);
+  for (const testing_support::MiniGamePress& stamp : stamps) PressAt(*app, stamp);
+  auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 60);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(completions, 1);
 }
 
 TEST_F(PlacesAndCarvingActionsTest, TheTwinsCarvingOneHollowShortStaysOpen) {

@@ -61,6 +61,7 @@ class RadioAndBoardActionsTest : public testing_support::MiniGameRun {
     app.reset();
     gui::forget_mini_games_xml();
     varok::gleam::app_config().set<float>("tutor/@teach_time_interval_min", 10.0f);
+    varok::gleam::app_config().sync_values();
     MiniGameRun::TearDown();
   }
   void Start() {
@@ -69,6 +70,7 @@ class RadioAndBoardActionsTest : public testing_support::MiniGameRun {
     // The lesson that transmitting brings may follow the kind's first lesson after half a second
     // of play, not ten: the tuning takes fewer.
     varok::gleam::app_config().set<float>("tutor/@teach_time_interval_min", 0.5f);
+    varok::gleam::app_config().sync_values();
     session = app->game_screen_system()->session_controller()->session();
     listener.set_sender(&session->game_packet_sender());
     for (int id : {16, 21, 22}) listener.subscribe(id, [this, id](varok::game::logic::GameAction&) { ++posted[id]; });
@@ -194,6 +196,7 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardTracedLineByLine) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_GT(board->time_complete(), 1.0f);
   EXPECT_EQ(posted[16], 1);
+  ExpectCompleteWords(*complete, u"The slate is traced", u"Both faded chalk lines stand out bright again, from end to end.");
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
   EXPECT_TRUE(ActionDone(kBoardLoft, 2));

@@ -8,10 +8,11 @@
 // updates as a kill from outside would find it (kills in the middle of a save are
 // KilledWhileSaving_test's), and every later run starts the program again on the same folders.
 // Besides the seeds that start from the logos, where random input seldom gets past the first level,
-// seeds start their first run on the campaign map of a player who has played every level but the
-// last (every place open), and at each of the campaign's fourteen mini-game actions, reached
-// straight through the menu, the player's progress and the map's campaign manager: random input
-// then reaches every place and every mini-game. Their updates count from there.
+// seeds start their first run on the campaign map of a player whose open places stand at their
+// first mini-game (the chapters before complete), and at each of the campaign's fourteen mini-game
+// actions, reached straight through the menu, the player's progress and the map's campaign
+// manager: random input then enters mini-games from the map as a player does, and plays every
+// one. Their updates count from there.
 // Every seed checks:
 // - each run ends as planned: a run that dies of anything but the planned kill (a sanitizer's
 //   abort, a crash, an exception), leaks or reports a failure fails the seed;
@@ -72,6 +73,7 @@
 #include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
+#include "Core/LevelActions.h"
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
@@ -105,6 +107,7 @@
 #include "src/varok/Log.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
 #include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
@@ -150,8 +153,8 @@ constexpr int kFactSampleUpdates = 30;
 // A child's exit code when the machine has no video driver: the seed is skipped.
 constexpr int kNoVideo = 77;
 
-// Where a seed's first run begins its random input: at the logos, on the map with every place
-// open, or at one of the mini-game actions (kMiniGameActions[start - kAtAMiniGame]).
+// Where a seed's first run begins its random input: at the logos, on the map (map_start), or at one
+// of the mini-game actions (kMiniGameActions[start - kAtAMiniGame]).
 constexpr int kFromTheLogos = -2;
 constexpr int kOnTheMap = -1;
 constexpr int kAtAMiniGame = 0;
@@ -324,6 +327,35 @@ std::string SnapshotChanges(const std::map<std::string, std::pair<uintmax_t, int
   return changes;
 }
 
+// The map seeds' player: the levels played before the map takes the random input, each with the
+// action it stops before (-1: played through, complete). The chapters before the seed's chapter
+// are complete (the last chapter for odd seeds, the one before it for even ones); of the seed's
+// chapter the first level is complete, which opens the others, and the others are played up to
+// their first mini-game, which a click on their place on the map then starts.
+std::vector<std::pair<varok::StrDup, int32_t>> map_start(const core::CampaignBase& campaign, unsigned seed) {
+  const std::vector<varok::StrDup> levels = campaign.all_levels();
+  const auto chapter_of = [](const varok::StrDup& level) { return std::atoi(level.c_str()); };
+  const int last = levels.empty() ? 0 : chapter_of(levels.back());
+  const int chapter = seed % 2 == 1 ? last : std::max(0, last - 1);
+  std::vector<std::pair<varok::StrDup, int32_t>> played;
+  bool first = true;
+  for (const varok::StrDup& level : levels) {
+    if (chapter_of(level) < chapter) played.emplace_back(level, -1);
+    if (chapter_of(level) != chapter) continue;
+    if (std::exchange(first, false)) {
+      played.emplace_back(level, -1);
+      continue;
+    }
+    const core::LevelActions& actions = campaign.level_actions(level);
+    for (size_t i = 0; i < actions.size(); ++i)
+      if (actions[i].type == core::level_action_mini_game) {
+        played.emplace_back(level, static_cast<int32_t>(i));
+        break;
+      }
+  }
+  return played;
+}
+
 // One run of the program in a child process: the application, the input and the checks. Ends
 // the process; never returns.
 class RandomRun {
@@ -387,6 +419,7 @@ class RandomRun {
     if (draw || sample || m_updates % (m_watching_only ? 4 : 2) == 0) m_app->DrawFrame();
     if (sample) watch_frozen();
     watch_saves();
+    watch_mini_games();
     if (m_updates % kFactSampleUpdates == 0) age_facts(facts());
     if (m_plan.kill_at >= 0 && !m_on_the_way && m_updates == m_start + m_plan.kill_at) kill();
   }
@@ -458,6 +491,21 @@ class RandomRun {
     age_facts(held);
     write_block("saved", held);
     trace("the players' file saved");
+  }
+
+  // A mini-game the seed's input entered, once a run: the map seeds must reach some.
+  void watch_mini_games() {
+    gui::ScreenSystem* screens = m_app->game_screen_system();
+    if (m_on_the_way || screens == nullptr || !screens->session_controller()) return;
+    for (const auto& screen : screens->session_controller()->screens()) {
+      const auto* shown = dynamic_cast<const gui::MiniGameScreen*>(screen.get());
+      const varok::gleam::MiniGameBase* game = shown != nullptr ? shown->mini_game() : nullptr;
+      if (game == nullptr) continue;
+      const std::string name = TypeName(typeid(*game));
+      if (!m_mini_games.insert(name).second) continue;
+      write_line("mini-game\t" + name);
+      trace("entered the mini-game " + name);
+    }
   }
 
   // The frame, the screens and the level's clock, to tell whether anything moved.
@@ -552,19 +600,20 @@ class RandomRun {
     core::Session* session = screens.session_controller()->session();
     core::CampaignProgressBase* progress = session ? session->progress() : nullptr;
     if (progress == nullptr || session->campaign() == nullptr) return fail("the start found no player's progress");
-    std::vector<varok::StrDup> levels;
-    if (m_plan.start == kOnTheMap) {
-      levels = session->campaign()->all_levels();
-      if (!levels.empty()) levels.pop_back();
-    } else {
-      levels.emplace_back("0;0");
-    }
-    for (const varok::StrDup& level : levels) {
-      if (progress->level_info(level).complete) continue;
+    // A level played through its actions before `stop` (all of them with a negative one).
+    const auto play = [progress](const varok::StrDup& level, int32_t stop) {
+      if (progress->level_info(level).complete) return;
       progress->start_level(level);
-      for (int i = 0; i < 100 && !progress->level_info(level).complete; ++i)
+      for (int i = 0; i < 100 && !progress->level_info(level).complete &&
+                      (stop < 0 || progress->level_action_curr_index(level) < stop);
+           ++i)
         progress->on_level_action_done(level, progress->level_action_curr_index(level));
       progress->finish_level(level);
+    };
+    if (m_plan.start == kOnTheMap) {
+      for (const auto& [level, stop] : map_start(*session->campaign(), m_plan.seed)) play(level, stop);
+    } else {
+      play(varok::StrDup("0;0"), -1);
     }
     if (!m_app->profiles().save()) return fail("the start's players could not be saved");
     // The start comics are passed over as for a player who has seen them.
@@ -934,6 +983,7 @@ class RandomRun {
   bool m_failed = false;
   std::pair<int64_t, int64_t> m_players_file{-1, -1};
   std::map<std::string, int> m_first_seen;
+  std::set<std::string> m_mini_games;
   bool m_watching = false;
   bool m_watching_only = false;
   Look m_before_press;
@@ -1004,8 +1054,10 @@ class RandomPlayBase : public testing::Test {
     platform::set_current_folder(folder);
   }
 
-  // The runs of one seed on fresh folders; a failure names the seed.
-  void PlaySeed(unsigned seed, int updates = kUpdatesPerSeed, int start = kFromTheLogos) {
+  // The runs of one seed on fresh folders; a failure names the seed. `entered` receives the
+  // mini-games its input entered.
+  void PlaySeed(unsigned seed, int updates = kUpdatesPerSeed, int start = kFromTheLogos,
+                std::set<std::string>* entered = nullptr) {
     SCOPED_TRACE("seed " + std::to_string(seed) + "; again alone: VAROK_RANDOM_PLAY_SEEDS=" + std::to_string(seed) +
                  (start == kFromTheLogos ? std::string() : " VAROK_RANDOM_PLAY_START=" + std::to_string(start)) +
                  " VAROK_RANDOM_PLAY_TRACE=1 main_test --gtest_also_run_disabled_tests "
@@ -1023,6 +1075,7 @@ class RandomPlayBase : public testing::Test {
     Dice dice(seed * 0x9E3779B9u);
     const int kill_at = seed % 2 == 1 ? 100 + dice.next() % std::max(1, updates - 250) : -1;
     int left = updates;
+    std::set<std::string> mini_games;
     // A seed stops at its own first failure; the seeds after a failed one in a search still play.
     const int failed_before = FailedParts();
     for (int run = 0; run < kRunsPerSeed && left > 0 && FailedParts() == failed_before; ++run) {
@@ -1046,6 +1099,7 @@ class RandomPlayBase : public testing::Test {
         }
         if (line.rfind("killed\t", 0) == 0) killed = true;
         if (line.rfind("used\t", 0) == 0) used = std::atoi(line.c_str() + 5);
+        if (line.rfind("mini-game\t", 0) == 0) mini_games.insert(line.substr(10));
       }
       const std::string ended = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                     : "exit code " + std::to_string(WEXITSTATUS(status));
@@ -1075,6 +1129,7 @@ class RandomPlayBase : public testing::Test {
     EXPECT_EQ(SnapshotChanges(own_before, own_after), "") << "the program wrote into its own folder " << own;
     EXPECT_EQ(SnapshotChanges({}, Snapshot(folders.home.path(), true)), "") << "the program wrote into the home folder";
     platform::set_current_folder(folder);
+    if (entered != nullptr) *entered = mini_games;
   }
 
   std::string folder = platform::current_folder();
@@ -1089,13 +1144,18 @@ TEST_P(RandomPlayTest, FromTheLogos) { PlaySeed(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(EachSeed, RandomPlayTest, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
                          [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
-// Two seeds on the map with every place open, one of them killed; a seed at each mini-game action,
-// every other one killed, with fewer updates: a mini-game is small.
+// Two seeds on the map with its open places at their mini-games, in the last chapter and the one
+// before, one of them killed; a seed at each mini-game action, every other one killed, with fewer
+// updates: a mini-game is small.
 constexpr int kUpdatesAtAMiniGame = 300;
 
 class RandomPlayFromTheMapTest : public RandomPlayBase, public testing::WithParamInterface<unsigned> {};
 
-TEST_P(RandomPlayFromTheMapTest, EveryPlaceOpen) { PlaySeed(GetParam(), kUpdatesPerSeed, kOnTheMap); }
+TEST_P(RandomPlayFromTheMapTest, OpenPlacesAtTheirMiniGames) {
+  std::set<std::string> entered;
+  PlaySeed(GetParam(), kUpdatesPerSeed, kOnTheMap, &entered);
+  if (!HasFailure() && !IsSkipped()) EXPECT_FALSE(entered.empty()) << "the input on the map entered no mini-game";
+}
 
 INSTANTIATE_TEST_SUITE_P(EachSeed, RandomPlayFromTheMapTest, testing::Values(21u, 22u),
                          [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });

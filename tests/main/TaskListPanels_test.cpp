@@ -8,21 +8,27 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "Gui/play/GameDesktop.h"
 #include "Gui/play/HudInterface.h"
 #include "Gui/screens/ScreenSystem.h"
+#include "Gui/play/TaskElementHintImage.h"
 #include "Gui/play/TaskListInterface.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
+#include "logic/TaskList.h"
 #include "main/GameScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
+#include "support/LevelObjects.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -78,6 +84,57 @@ INSTANTIATE_TEST_SUITE_P(EachMode, TaskListPanelsOfLevelTest,
                          testing::Values(PanelCase{'3', "panel_pantry_keys"}, PanelCase{'4', "panel_study_images"},
                                          PanelCase{'6', "panel_attic_pairs"}),
                          [](const testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.golden); });
+
+// The pantry asks for cutlery by its keys: the teapot standing on the top shelf is china, so a
+// click on it takes nothing off the list, while the cutlery the list counts is spoons and forks.
+TEST_F(TaskListPanelsTest, ThePantrysTeapotIsNoCutlery) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '3');
+  ASSERT_NE(game, nullptr);
+  Settle(app, 80);
+  logic::Game& level = game->desktop().game();
+  const std::shared_ptr<logic::TaskList> list = level.task_list();
+  ASSERT_NE(list, nullptr);
+  std::shared_ptr<logic::MaterialObj> teapot;
+  int cutlery = 0;
+  for (const auto& o : level.objs()) {
+    auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+    if (!obj) continue;
+    const std::string name = obj->obj_data_name().str();
+    if (name == "teapot") teapot = obj;
+    if (list->is_obj_in_task(*obj) && name != "apple" && name != "pear") {
+      EXPECT_TRUE(name == "spoon" || name == "fork") << name << " counted as cutlery";
+      ++cutlery;
+    }
+  }
+  ASSERT_TRUE(teapot) << "the teapot stands on the top shelf";
+  EXPECT_EQ(cutlery, 3);
+  const std::optional<varok::math::Point2<int>> at = testing_support::VisiblePoint(*teapot);
+  ASSERT_TRUE(at);
+  const uint32_t left = list->elements_left();
+  Click(app, at->x, at->y);
+  Step(app, 10);
+  EXPECT_EQ(list->elements_left(), left) << "the teapot taken off the list";
+}
+
+// The pier's list shows pictures: the pointer resting on an entry shows nothing in the box beside
+// the list (its entries are pictures already), and the lesson that points at that box says that
+// it serves lists of words.
+TEST_F(TaskListPanelsTest, APictureListShowsNoHintPictureAndItsLessonSaysSo) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '1');
+  ASSERT_NE(game, nullptr);
+  Settle(app, 80);
+  const gui::TaskListInterface* panel = game->desktop().interface_()->task_list();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->elements_count(), 0u);
+  const gui::TaskElementInterface& entry = panel->elements().front();
+  MoveTo(app, static_cast<int>(entry.position().x) + 8, static_cast<int>(entry.position().y) + 8);
+  Settle(app, 60);
+  EXPECT_FALSE(panel->hint_image().shown_picture()) << "a picture beside the pier's list";
+  const std::string lesson = varok::to_narrow(varok::gleam::skin_access().text("menu/tutor/TutorLesson_TaskElementHintImage"));
+  EXPECT_NE(lesson.find("in words"), std::string::npos) << lesson;
+}
 
 struct TakenCase {
   const char* golden;

@@ -14,6 +14,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
 #include "Gui/screens/BestResultsScreen.h"
+#include "Gui/screens/MainMenuScreen.h"
 #include "Gui/scene/EffectRenderers.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
@@ -185,9 +186,11 @@ TEST_F(TrophyRoomDemoTest, HoveringATrophyOfAnOwnedGroupPreviewsIt) {
   ExpectGolden(Area{"trophy_room_lantern", lamp.x, lamp.y, lamp.width, lamp.height});
 }
 
-// Only looked at: the owned trophies by depth, the brass lamp standing in for the lantern bought
-// before it, the rope, back, and the shop's toggle disabled.
+// Only looked at, with the demo's shop in the menu's room switched off: the owned trophies by
+// depth, the brass lamp standing in for the lantern bought before it, the rope, back, and the
+// shop's toggle disabled.
 TEST_F(TrophyRoomDemoTest, TheViewModeShowsTheOwnedTrophiesByDepth) {
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "common_skin.xml", " shop_in_view_mode=\"true\"", ""));
   testing_support::ProgramInItsFolder app;
   Boot(app);
   for (const core::TrophyKey& key : std::vector<core::TrophyKey>{
@@ -201,6 +204,52 @@ TEST_F(TrophyRoomDemoTest, TheViewModeShowsTheOwnedTrophiesByDepth) {
   Step(app, 2);
   EXPECT_EQ(room->renderers().size(), 6u) << "the lantern gave way to the brass lamp";
   ExpectGolden(Area{"trophy_room_view", 0, 0, kWidth, kHeight});
+}
+
+// The demo's campaign runs from the map: the room that the menu's Trophy room button opens sells
+// for the purse the scenes filled. Its tab brings the shop in, a click on the sloop asks, OK buys
+// it: the purse drops by its price and the sloop stands in the room, seen again on a later visit.
+TEST_F(TrophyRoomDemoTest, TheMenusTrophyRoomSellsForThePurse) {
+  testing_support::ProgramInItsFolder app;
+  Boot(app);
+  Purse(300);
+  auto* menu = dynamic_cast<gui::MainMenuScreen*>(screens->top_screen());
+  ASSERT_NE(menu, nullptr);
+  ClickControl(app, menu->trophy_room_button());
+  Step(app, 2);
+  auto* room = dynamic_cast<Room*>(screens->top_screen());
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->mode(), Room::view_mode);
+  EXPECT_TRUE(room->shop_open());
+  ASSERT_TRUE(room->toggle_button().is_visible());
+  ASSERT_TRUE(room->toggle_button().is_enabled()) << "the shop's tab does something";
+  Shop& shop = room->buy_interface();
+  if (shop.state() != Shop::shown) {
+    ClickControl(app, room->toggle_button());
+    UpdateWhile(app, 200, [&] { return shop.state() != Shop::shown; });
+  }
+  ASSERT_EQ(shop.state(), Shop::shown);
+  Step(app);
+  Click(app, 110, 150);
+  auto* ask = dynamic_cast<gui::TrophyBuyScreen*>(screens->top_screen());
+  ASSERT_NE(ask, nullptr) << "a click on the sloop asks";
+  EXPECT_EQ(ask->trophy().fname, "ship_sloop");
+  Settle(app, 20);
+  Press(app, platform::VK_RETURN);
+  Step(app, 2);
+  EXPECT_EQ(screens->top_screen(), room);
+  EXPECT_TRUE(Owns({-1, 0, 0}));
+  EXPECT_EQ(PurseNow(), 200);
+  ClickControl(app, room->back_button());
+  Step(app, 4);
+  ASSERT_EQ(screens->top_screen(), menu);
+  ClickControl(app, menu->trophy_room_button());
+  Step(app, 2);
+  room = dynamic_cast<Room*>(screens->top_screen());
+  ASSERT_NE(room, nullptr);
+  bool sloop = false;
+  for (const core::Trophy& t : room->buy_interface().owned_trophies()) sloop = sloop || t.fname == "ship_sloop";
+  EXPECT_TRUE(sloop) << "the bought sloop stands in the room";
 }
 
 // A copy of the data with the map off: Play opens the room, whose play starts the next level; the

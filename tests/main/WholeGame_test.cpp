@@ -1,7 +1,7 @@
 // The whole game as a new player meets it, in the real program, headless on the software path, by
 // injected mouse and keyboard input only: the logos, the loading, a name typed, Play, the start
 // comics, the map, the pier won by clicking the things it asks for (the view scrolled to them)
-// and its records, the diary from the map, the garden lost by careless clicks and then won by clicking what it asks for,
+// and its records, the keeper's log and the diary from the map, the garden lost by careless clicks and then won by clicking what it asks for,
 // the best results that close the campaign, options changed, the gallery, the best
 // results from the menu, and exit. A second run in the same user folders greets the player and
 // finds the progress, the options and the results kept. The screens are asked only where their
@@ -247,6 +247,11 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
     Pass(20);
     ClickControl(*app, after->page().skip_button());
+    // The keeper's log of the first night, which fills the diary's first page.
+    auto* log_page = WaitPastLessons<varok::amber_vale::ScenarioActionScreen>(30);
+    ASSERT_NE(log_page, nullptr) << "the keeper's log after the pier: " << TopName(*app);
+    Pass(20);
+    ClickControl(*app, log_page->page().next_button());
     gui::CampaignScreen* map = WaitPastLessons<gui::CampaignScreen>(30);
     ASSERT_NE(map, nullptr) << TopName(*app);
     EXPECT_TRUE(Progress().level_info(StrDup(kPier)).complete);
@@ -395,13 +400,19 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     LeaveTheCompleteScreen(*complete);
   }
 
-  // The garden's letter read: the campaign is over, and its best results show the player's row;
-  // back leads to the menu.
+  // The garden's letter read and the keeper's question about the pantry answered: the campaign is
+  // over, and its best results show the player's row; back leads to the menu.
   void LetterAndTheCampaignsBestResults() {
     auto* letter = WaitPastLessons<varok::amber_vale::ScenarioActionScreen>(30);
     ASSERT_NE(letter, nullptr) << "the garden's letter: " << TopName(*app);
     Pass(20);
     ClickControl(*app, letter->page().next_button());
+    auto* question = WaitPastLessons<gui::DialogScreen>(30);
+    ASSERT_NE(question, nullptr) << "the keeper's question: " << TopName(*app);
+    Pass(20);
+    ClickControl(*app, question->page().next_button());
+    ASSERT_EQ(question->page().item_buttons().size(), 2u) << "an answer each";
+    ClickControl(*app, *question->page().item_buttons()[1]);
     auto* best = WaitPastLessons<gui::BestResultsScreen>(60);
     ASSERT_NE(best, nullptr) << "the best results close the campaign: " << TopName(*app);
     EXPECT_TRUE(Progress().level_info(StrDup(kGarden)).complete);
@@ -420,6 +431,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     auto* diary = WaitPastLessons<gui::DiaryScreen>(30);
     ASSERT_NE(diary, nullptr) << TopName(*app);
     Pass(20);
+    EXPECT_EQ(diary->chapter(), 0);
+    EXPECT_EQ(diary->after_last_record(), 1) << "the first night's page";
     ClickControl(*app, diary->back_button());
     ASSERT_NE(WaitPastLessons<gui::CampaignScreen>(30), nullptr) << TopName(*app);
   }

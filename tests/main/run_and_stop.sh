@@ -40,6 +40,10 @@ wait_for() {
 
 # The developer switch of the traces off, as a player has it.
 unset VAROK_DEBUG_OUTPUT
+# The end in order is what is looked at here: on a loaded machine the sanitizer build's program
+# may take longer than the time it is given before it is ended by force (ends_when_asked.sh times
+# that).
+export VAROK_QUIT_GRACE_MS=60000
 "$game" >"$work/out" 2>"$work/err" &
 first=$!
 

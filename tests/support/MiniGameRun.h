@@ -582,6 +582,13 @@ class MiniGameRun : public SoftwareGameRun {
     Step(app);
   }
 
+  // The complete screen's words, which tell what the solved board shows.
+  static void ExpectCompleteWords(const varok::game::gui::MiniGameCompleteScreen& complete, const char16_t* title,
+                                  const char16_t* text) {
+    EXPECT_EQ(complete.title().text(), title);
+    EXPECT_EQ(complete.text().text(), text);
+  }
+
   // The complete screen's continue, once its push transition has run.
   void ContinueFromComplete(varok::game::GameApp& app, varok::game::gui::MiniGameCompleteScreen& complete) {
     Settle(app, 20);

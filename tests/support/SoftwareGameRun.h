@@ -302,8 +302,9 @@ class SoftwareGameRun : public ::testing::Test {
     }
   }
 
-  // The pointer moved onto the control's middle, pressed and released there, as a player clicks.
-  void ClickControl(varok::game::GameApp& app, const varok::gleam::Control& control) {
+  // The pointer moved onto the control's middle and the select button pressed there, held; the
+  // point as the window's messages pack it.
+  uint32_t PressOnControl(varok::game::GameApp& app, const varok::gleam::Control& control) {
     const auto at = control.absolute_position();
     const auto size = control.dimensions();
     const uint32_t p = static_cast<uint32_t>(((at.y + size.height / 2) << 16) | (at.x + size.width / 2));
@@ -311,6 +312,11 @@ class SoftwareGameRun : public ::testing::Test {
     Step(app);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, p);
     Step(app);
+    return p;
+  }
+  // The pointer moved onto the control's middle, pressed and released there, as a player clicks.
+  void ClickControl(varok::game::GameApp& app, const varok::gleam::Control& control) {
+    const uint32_t p = PressOnControl(app, control);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
     Step(app, 2);
   }
@@ -354,13 +360,16 @@ class SoftwareGameRun : public ::testing::Test {
   static bool MenuOnTop(varok::game::GameApp& app);
   static bool MenuOrQuestionOnTop(varok::game::GameApp& app);
 
-  void ExpectGolden(const Area& area) {
-    Gleam::MemoryImage screen;
-    screen.CreateBlank(kWidth, kHeight);
-    screen.ClearAll();
-    varok::gleam::capture_screen(screen);
-    ExpectGoldenImage(area, screen);
+  // The frame shown last, at the screen's size.
+  static std::unique_ptr<Gleam::MemoryImage> Frame() {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    screen->ClearAll();
+    varok::gleam::capture_screen(*screen);
+    return screen;
   }
+
+  void ExpectGolden(const Area& area) { ExpectGoldenImage(area, *Frame()); }
 
   // The area of a picture of the screen's size (opaque) against its golden picture.
   void ExpectGoldenImage(const Area& area, Gleam::MemoryImage& screen) {

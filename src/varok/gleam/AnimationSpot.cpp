@@ -349,10 +349,10 @@ void AnimationSpot::load_from_skin(const std::string& path) {
   set_position(skin.position(path));
   set_image(dynamic_cast<Gleam::MemoryImage*>(skin.find_image(path)));
   // A play time is required (float_value throws without one); a skin's animation holds what it
-  // shows for at most a minute.
-  const float play_time = skin.float_value(path, "play_time");
-  set_play_time(bounded_value(play_time, bounds::effect_seconds, Outside::clamp,
-                              ValueSource{"the skin", path + "/@play_time"}));
+  // shows for at most a minute. NaN, an infinity or no number is clamped with a report, as every
+  // bounded number of a skin is.
+  if (!skin.value_exist(path, "play_time")) skin.float_value(path, "play_time");
+  set_play_time(skin.float_value_in(path, "play_time", 0.0f, bounds::effect_seconds));
   set_loop(skin.bool_value(path, "loop", false));
   if (skin.bool_value(path, "additive", false)) set_additive(true);
 }

@@ -112,7 +112,7 @@ void BasicButton::process_event(ProcessResult& result, const events::Event& even
   if (const auto* release = dynamic_cast<const SelectReleaseEvent*>(&event)) {
     if (!m_selected) return;
     on_deselected();
-    if (contains_point(release->position()) && m_on_click) m_on_click();
+    if (contains_point(release->position()) && !release->pressed_before_screens_changed() && m_on_click) m_on_click();
     m_selected = false;
     result.set(true);
   }

@@ -56,6 +56,8 @@ class Config {
   // Syncs every registered value in registration order; true when any added its key.
   bool sync_values();
   void register_value(BasicConfigValue* value);
+  // The values declared in code, in registration order.
+  const std::vector<BasicConfigValue*>& registered() const { return m_registered; }
 
   bool exists(const std::string& key) const;
   // The (name, attribute) pair of the key; `found` tells whether there is one (the position is
@@ -119,18 +121,25 @@ Config& user_config();
 
 // A setting declared in code: key and default, registered with the application configuration
 // during static construction; value() is the text of the file (or the default) after start-up
-// has synced the values, and false, 0 or empty before.
+// has synced the values, and the default before: the game's classes used without the program's
+// start (tools, benchmarks, tests) read what the program reads of a file without the key, never
+// a 0 outside the value's ends.
 template <ConfigValueType T>
 class ConfigValueReadOnly : public BasicConfigValue {
  public:
   ConfigValueReadOnly(const char* key, const T& default_value)
-      : m_default(default_value), m_value(), m_key(key) {
+      : m_default(default_value), m_value(default_value), m_key(key) {
     app_config().register_value(this);
   }
   // A number with two ends: a value outside them is reported with its key and clamped.
   ConfigValueReadOnly(const char* key, const T& default_value, Range<T> range)
     requires ConfigNumberType<T>
-      : m_default(default_value), m_value(), m_key(key), m_low(range.low), m_high(range.high), m_bounded(true) {
+      : m_default(default_value),
+        m_value(range.clamp(default_value)),
+        m_key(key),
+        m_low(range.low),
+        m_high(range.high),
+        m_bounded(true) {
     app_config().register_value(this);
   }
 
@@ -156,6 +165,14 @@ class ConfigValueReadOnly : public BasicConfigValue {
 
   T value() const { return m_value; }
   const std::string& key() const { return m_key; }
+  const T& default_value() const { return m_default; }
+  // Whether the value was declared with two ends, and the ends.
+  bool bounded() const { return m_bounded; }
+  Range<T> range() const
+    requires ConfigNumberType<T>
+  {
+    return Range<T>{m_low, m_high};
+  }
 
  private:
   T m_default;

@@ -14,5 +14,9 @@ ConfigValueReadOnly<float> music_fadein_speed("music/@fadein_speed", 0.01f, Rang
 ConfigValueReadOnly<float> music_fadeout_speed("music/@fadeout_speed", 0.01f, Range<float>{0.0001f, 1.0f});
 ConfigValueReadOnly<int> screen_lx("screen/@lx", 1024, Range<int>{64, 4096});
 ConfigValueReadOnly<int> screen_ly("screen/@ly", 768, Range<int>{64, 4096});
+// Pixels: half the side of a place's marker in the level and walk editors, and their pick radius.
+ConfigValueReadOnly<float> editor_place_radius("editor/@place_radius", 3.0f, Range<float>{1.0f, 64.0f});
+// A share in percent of the whole run's time.
+ConfigValueReadOnly<float> debug_profile_log_min_prc("debug/@profile_log_min_prc", 1.0f, Range<float>{0.0f, 100.0f});
 
 }  // namespace varok::gleam::config_keys

@@ -1,5 +1,6 @@
 #pragma once
-// The settings of the application layer itself, registered with the application configuration.
+// The settings of the application layer itself, registered with the application configuration,
+// and those that the game's layers share: each key is declared once, with its two ends.
 #include <string>
 
 #include "src/varok/gleam/Config.h"
@@ -16,5 +17,8 @@ extern ConfigValueReadOnly<float> music_fadein_speed;               // music/@fa
 extern ConfigValueReadOnly<float> music_fadeout_speed;              // music/@fadeout_speed
 extern ConfigValueReadOnly<int> screen_lx;                          // screen/@lx
 extern ConfigValueReadOnly<int> screen_ly;                          // screen/@ly
+extern ConfigValueReadOnly<float> editor_place_radius;              // editor/@place_radius
+// debug/@profile_log_min_prc: the smallest share of the run a line of the profile report shows
+extern ConfigValueReadOnly<float> debug_profile_log_min_prc;
 
 }  // namespace varok::gleam::config_keys

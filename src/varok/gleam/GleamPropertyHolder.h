@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/graphics/Color.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/PropertyManager.h"
 #include "src/varok/gleam/PropertyText.h"
 #include "src/varok/math/Rect.h"
@@ -20,7 +21,8 @@
 namespace varok::properties {
 
 // How a typed updater reads its text: the point and size kinds need exactly two numbers, the
-// colour three or more.
+// colour three or more. Each number keeps to the ends the skins' readers hold it to (a place, a
+// size, a byte): the stores hold the skins' texts as written.
 template <class T>
 struct PropertyValueTraits;
 
@@ -30,7 +32,7 @@ struct PropertyValueTraits<math::Point2<int>> {
   static std::optional<math::Point2<int>> parse(const std::string& text) {
     auto n = gleam::parse_property_numbers(text);
     if (!n || n->size() != 2) return std::nullopt;
-    return math::Point2<int>{(*n)[0], (*n)[1]};
+    return math::Point2<int>{bounds::place.clamp((*n)[0]), bounds::place.clamp((*n)[1])};
   }
 };
 
@@ -40,7 +42,7 @@ struct PropertyValueTraits<math::Dimensions2> {
   static std::optional<math::Dimensions2> parse(const std::string& text) {
     auto n = gleam::parse_property_numbers(text);
     if (!n || n->size() != 2) return std::nullopt;
-    return math::Dimensions2{(*n)[0], (*n)[1]};
+    return math::Dimensions2{bounds::size.clamp((*n)[0]), bounds::size.clamp((*n)[1])};
   }
 };
 
@@ -50,7 +52,9 @@ struct PropertyValueTraits<Gleam::Color> {
   static std::optional<Gleam::Color> parse(const std::string& text) {
     auto n = gleam::parse_property_numbers(text);
     if (!n || n->size() < 3) return std::nullopt;
-    return Gleam::Color((*n)[0], (*n)[1], (*n)[2], n->size() > 3 ? (*n)[3] : 255);
+    constexpr Range<int> channel{0, 255};
+    return Gleam::Color(channel.clamp((*n)[0]), channel.clamp((*n)[1]), channel.clamp((*n)[2]),
+                        n->size() > 3 ? channel.clamp((*n)[3]) : 255);
   }
 };
 

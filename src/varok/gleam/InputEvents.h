@@ -104,6 +104,14 @@ class SelectPressEvent : public CursorEvent {
 class SelectReleaseEvent : public CursorEvent {
  public:
   using CursorEvent::CursorEvent;
+  SelectReleaseEvent(const Input& input, bool pressed_before_screens_changed)
+      : CursorEvent(input), m_pressed_before_screens_changed(pressed_before_screens_changed) {}
+  // The press that this release ends came before a screen was shown or taken away: the player
+  // aimed it at what stood there then, so it clicks nothing now.
+  bool pressed_before_screens_changed() const { return m_pressed_before_screens_changed; }
+
+ private:
+  bool m_pressed_before_screens_changed = false;
 };
 // A left double click; follows the select press made for the same message.
 class OpenEvent_ : public CursorEvent {

@@ -74,16 +74,18 @@ std::string format_color_property(const Gleam::Color& color) {
   return join({color.red, color.green, color.blue, color.alpha});
 }
 
+// A place or a size keeps to the ends the skin's own readers hold it to: the store holds the skin's
+// text as written, and a control placed at 2^31 overflowed the hit tests of every mouse move.
 std::optional<math::Point2<int>> parse_point_property(const std::string& text) {
   auto numbers = parse_property_numbers(text);
   if (!numbers || numbers->size() < 2) return std::nullopt;
-  return math::Point2<int>{(*numbers)[0], (*numbers)[1]};
+  return math::Point2<int>{bounds::place.clamp((*numbers)[0]), bounds::place.clamp((*numbers)[1])};
 }
 
 std::optional<math::Dimensions2> parse_dimensions_property(const std::string& text) {
   auto numbers = parse_property_numbers(text);
   if (!numbers || numbers->size() < 2) return std::nullopt;
-  return math::Dimensions2{(*numbers)[0], (*numbers)[1]};
+  return math::Dimensions2{bounds::size.clamp((*numbers)[0]), bounds::size.clamp((*numbers)[1])};
 }
 
 std::optional<math::Point2<int>> parse_offset_property(const std::string& text) { return parse_point_property(text); }

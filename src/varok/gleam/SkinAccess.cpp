@@ -1,5 +1,6 @@
 #include "src/varok/gleam/SkinAccess.h"
 
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -91,7 +92,18 @@ std::u16string SkinAccess::text(const std::string& key) const { return std::u16s
 
 SkinAccess& skin_access() { return g_skin != nullptr ? *g_skin : empty_skin(); }
 SkinAccess& common_skin_access() { return g_common_skin != nullptr ? *g_common_skin : empty_skin(); }
-void set_skin_access(SkinAccess* skin) { g_skin = skin; }
-void set_common_skin_access(SkinAccess* skin) { g_common_skin = skin; }
+namespace {
+std::atomic<uint64_t> g_installations{0};
+}  // namespace
+
+void set_skin_access(SkinAccess* skin) {
+  g_skin = skin;
+  ++g_installations;
+}
+void set_common_skin_access(SkinAccess* skin) {
+  g_common_skin = skin;
+  ++g_installations;
+}
+uint64_t skin_installations() { return g_installations.load(); }
 
 }  // namespace varok::gleam

@@ -3,6 +3,7 @@
 // values, image resources and shared images by file, and resource groups. The skins install
 // themselves here; without one every look-up answers its default, so controls stay at the
 // origin with no size and no images.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -112,5 +113,8 @@ SkinAccess& common_skin_access();
 // Null goes back to the empty skin.
 void set_skin_access(SkinAccess* skin);
 void set_common_skin_access(SkinAccess* skin);
+// How many skins have been installed: a number cached from a skin is read again once it changes
+// (a program started again in one process reads its new skins).
+uint64_t skin_installations();
 
 }  // namespace varok::gleam

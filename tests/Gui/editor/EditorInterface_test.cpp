@@ -786,6 +786,7 @@ class EditorMouseTest : public EditorInterfaceTest {
   ~EditorMouseTest() override {
     editor.drop_place_renderers();
     gleam::app_config().set<float>("editor/@place_radius", 3.0f);
+    gleam::app_config().sync_values();
   }
   // One place at (100, 100), selected; its quad's corners lie 64 from it on both axes.
   void one_selected_place() {
@@ -830,6 +831,7 @@ TEST_F(EditorMouseTest, APressGrabsTheHandleItIsOn) {
     editor.release_handle();
     editor.select_edit_mode(c.mode);
     gleam::app_config().set<float>("editor/@place_radius", c.radius);
+    gleam::app_config().sync_values();
     // A point 6.5 away: the pointer is whole, so the place moves by the half.
     if (c.x == 106) editor.places().places[0].obj_creation_data().positions[0].pos = {99.5f, 100};
     press(c.x, c.y);
@@ -1019,6 +1021,7 @@ TEST(EditorPlanesInfoTest, ThePlaneLineCountsFromOne) {
 // pixels); places of another plane get no dot.
 TEST_F(EditorMouseTest, TheOverlayMarksThePlacesOfThePlane) {
   gleam::app_config().set<float>("editor/@place_radius", 4.0f);
+  gleam::app_config().sync_values();
   give_places({editor_place(1, "box", 100), editor_place(2, "", 150)});
   editor.places().places[1].obj_creation_data().positions[0].plane_index = 1;
   editor.set_selected_index(0);

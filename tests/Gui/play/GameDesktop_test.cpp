@@ -22,6 +22,7 @@
 #include "logic/Plane.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/Config.h"
+#include "support/ScopedConfigValue.h"
 
 namespace varok::game::gui {
 namespace {
@@ -47,8 +48,12 @@ class GameDesktopConfigValue {
  public:
   GameDesktopConfigValue(std::string key, const std::string& value, std::string old) : m_key(std::move(key)), m_old(std::move(old)) {
     gleam::app_config().set<std::string>(m_key, value);
+    gleam::app_config().sync_values();
   }
-  ~GameDesktopConfigValue() { gleam::app_config().set<std::string>(m_key, m_old); }
+  ~GameDesktopConfigValue() {
+    gleam::app_config().set<std::string>(m_key, m_old);
+    gleam::app_config().sync_values();
+  }
 
  private:
   std::string m_key;
@@ -277,6 +282,23 @@ TEST(GameDesktopTest, ArrowKeysScrollTheView) {
     // camera speed 100 pixels a second over a 0.01 s step
     EXPECT_NEAR(game.planes()[0]->offset().x - (-500.0f), c.moved, 1e-4) << c.left << c.right << c.paused;
   }
+}
+
+// A scrolling zone keeps to its ends: one of 2^31 pixels (once an overflow at the play area's right
+// edge) is half the play area's usual width, and a cursor at the area's left edge scrolls left.
+TEST(GameDesktopTest, AScrollingZoneWiderThanTheWindowKeepsToItsEnd) {
+  logic::test::LogCapture log;
+  testing_support::ScopedConfigValue zone("game/@scrolling_zone_width", "2147483648");
+  CupScene scene;
+  logic::Game& game = scene.level.game;
+  game.set_running(true);
+  game.planes().push_back(std::make_shared<logic::Plane>(logic::Vector2F{-500, 0}, logic::Vector2F{2048, 768}));
+  const math::Rect2<int> area = scene.host.play_area_rect();
+  ASSERT_GT(area.width(), 2);
+  scene.host.set_cursor_pos({area.left + 1, area.top + 1});
+  scene.host.update();
+  EXPECT_GT(game.planes()[0]->offset().x, -500.0f) << "the view scrolls left";
+  EXPECT_TRUE(log.has("game/@scrolling_zone_width")) << log.text();
 }
 
 TEST(GameDesktopTest, RendererLookupsAndTheHardErrorOfAnObjectWithout) {

@@ -143,9 +143,12 @@ TEST(Ghost, StillWaveBandsDrawTheWholePictureAtSubPixelPlaces) {
 }
 
 // The demo's waving ghost with its band height changed as a damaged skin would have it: the band
-// is a whole number of rows no taller than a picture can be.
+// is a whole number of rows no taller than a picture can be. NaN, an infinity or no number at all
+// is reported with the skin's file and key and clamped, as every bounded number is (NaN once ended
+// the program from this required value).
 TEST(Ghost, TheDemoWaveBandIsBoundedWhateverItsSkinSays) {
-  const std::pair<const char*, int> cases[] = {{"4", 4}, {"1e30", 4096}, {"-1e30", 1}, {"2.5", 2}};
+  const std::pair<const char*, int> cases[] = {{"4", 4},    {"1e30", 4096}, {"-1e30", 1}, {"2.5", 2},
+                                               {"nan", 1},  {"inf", 4096},  {"-inf", 1},  {"abc", 1}};
   test::PanelSkin pictures;
   for (const auto& [text, rows] : cases) {
     SCOPED_TRACE(text);
@@ -155,12 +158,9 @@ TEST(Ghost, TheDemoWaveBandIsBoundedWhateverItsSkinSays) {
     Ghost ghost(nullptr, 1);
     ghost.set_wave(true);
     EXPECT_EQ(ghost.segment_height(), rows);
+    if (std::string(text) != "4" && std::string(text) != "2.5")
+      EXPECT_TRUE(log.has("segment_height in ") && log.has("skin_en.xml")) << log.text();
   }
-  // No number at all is the skin's read error, as a missing value is.
-  test::DemoSkinValues demo(pictures, {{"game/interface/fouls/ghost_big/wave/@segment_height", "nan"}}, "skin_en.xml");
-  test::ScopedLanguageSkin installed(demo);
-  Ghost ghost(nullptr, 1);
-  EXPECT_THROW(ghost.set_wave(true), std::runtime_error);
 }
 
 }  // namespace

@@ -139,17 +139,18 @@ TEST_F(TaskListLayoutTest, ListsOutsideTheTypesUseTheDefaultGrid) {
   EXPECT_EQ(layout.out_params_for(nullptr).rows_num, layout.grid(5).rows_num);
 }
 
-// A grid without rows or columns would divide the element sizes by zero: it is refused.
-TEST_F(TaskListLayoutTest, GridsWithoutRowsOrColumnsAreRefused) {
+// A grid without rows or columns would divide the element sizes by zero and show nothing to find:
+// a count of 0 is reported with its key and taken at the nearer end, one row or column.
+TEST_F(TaskListLayoutTest, GridsWithoutRowsOrColumnsTakeOne) {
   for (const auto& [rows, cols] : {std::pair{"0", "2"}, std::pair{"3", "0"}}) {
     SCOPED_TRACE(std::string(rows) + " x " + cols);
     LogCapture log;
     compact(rows, cols);
     TaskListLayout fresh(nullptr);
     fresh.load(kTaskListLayoutPanel, look);
-    EXPECT_TRUE(log.has("task_out_params.cols_num > 0 && task_out_params.rows_num > 0"));
-    EXPECT_GT(fresh.grid(0).rows_num, 0);
-    EXPECT_GT(fresh.grid(0).cols_num, 0);
+    EXPECT_TRUE(log.has(std::string(*rows == '0' ? "rows_num" : "cols_num") + " in ")) << log.text();
+    EXPECT_EQ(fresh.grid(0).rows_num, *rows == '0' ? 1 : 3);
+    EXPECT_EQ(fresh.grid(0).cols_num, *cols == '0' ? 1 : 2);
     EXPECT_GE(fresh.element_height_for(0), 0);
   }
   skin.values.clear();
@@ -158,7 +159,7 @@ TEST_F(TaskListLayoutTest, GridsWithoutRowsOrColumnsAreRefused) {
   for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) skin.set(std::string(kTaskListLayoutPanel) + "/joining", name, "100");
   skin.set(kTaskListLayoutPanel, "appear_alpha_speed", "510");
   layout.load(kTaskListLayoutPanel, look);
-  EXPECT_EQ(layout.grid(0).cols_num, 2);
+  EXPECT_EQ(layout.grid(0).cols_num, 1);
 }
 
 // The panel's colours keep each channel to a byte, opaque: at the ends, past them and unreadable.
@@ -182,12 +183,6 @@ TEST_F(TaskListLayoutTest, PanelColoursKeepEachChannelToAByte) {
     EXPECT_EQ(look.title_color, c.colour);
     EXPECT_EQ(look.text_color, c.colour);
   }
-}
-
-TEST_F(TaskListLayoutTest, ColoursReadAsThreeNumbers) {
-  EXPECT_EQ(color_from_text("10;20;30").green, 20);
-  EXPECT_EQ(color_from_text("10").blue, 0);
-  EXPECT_EQ(color_from_text("").alpha, 255);
 }
 
 }  // namespace

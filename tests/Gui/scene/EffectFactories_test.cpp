@@ -13,6 +13,7 @@
 #include "Gui/scene/SceneLevelFixture.h"
 #include "Gui/scene/TextRenderer.h"
 #include "logic/LogCapture.h"
+#include "support/ScopedConfigValue.h"
 #include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
@@ -211,6 +212,33 @@ TEST_F(EffectFactoriesTest, OpenEffectBurstsInsideAndAlongTheOutline) {
     EXPECT_TRUE(open->is_finished());
   }
   EXPECT_EQ(done, 1);
+}
+
+// The configuration's star counts keep to their ends: an outline's stars a hundredth of a pixel
+// apart with four billion wanted, and a star on every pixel inside, give at most max_effect_stars
+// of each kind (a configuration asking that once made millions, and a minute's frame).
+TEST_F(EffectFactoriesTest, StarCountsKeepToTheirEndsWhateverTheConfigurationAsks) {
+  using testing_support::ScopedConfigValue;
+  logic::test::LogCapture log;
+  ScopedConfigValue take_interval("effect_take_obj/@stars_interval", "0.01");
+  ScopedConfigValue take_max("effect_take_obj/@stars_num_max", "4294967295");
+  ScopedConfigValue open_interval("effect_open_obj/@stars_interval", "0.01");
+  ScopedConfigValue open_max("effect_open_obj/@stars_num_max", "4294967295");
+  ScopedConfigValue inside_rate("effect_open_obj/@stars_inside_rate", "1");
+  auto image = skin.add("chest", 200, 200);
+  auto open = effect_open_obj(host, *image, {10.f, 10.f}, logic::Position{}, [] {});
+  size_t moving = 0, inside = 0;
+  for (const TimedSpotRenderers::Entry& star : open->spots())
+    ++(star.second->velocity() != math::Vector2<float>{} ? moving : inside);
+  EXPECT_GT(moving, 500u);
+  EXPECT_LE(moving, max_effect_stars);
+  EXPECT_EQ(inside, max_effect_stars);
+  EXPECT_TRUE(log.has("effect_open_obj/@stars_interval")) << log.text();
+  add_object_data("box", 0xffff0000u);
+  auto box = place("box", 40, 40);
+  frame(0.01f);
+  auto taken = effect_take_obj(host, *host.renderer_of(*box));
+  EXPECT_EQ(stars_count(taken->stars()), 55u) << "a star a pixel apart, as the interval's low end asks";
 }
 
 TEST_F(EffectFactoriesTest, ContourStarsNeedTheirSkinValues) {

@@ -135,6 +135,10 @@ TEST(CampaignMapRulesTest, AnActivationStartsItsLevelsInOrderAndEachStartCountsA
        false, false, false, 0},
       {"play all", make(false, false, "", {"0;1", "0;0"}, "", false, "", true), false, "0;1 ", true, false, false,
        false, 0},
+      // The developer's start left its last level passed current and complete: resumed, it ends at
+      // once, and the developer's level starts in its place.
+      {"resume of a level that ends at once", make(true, false, "0;0", {"2;1"}, "", true, "2;1", false), false,
+       "0;0 2;1 ", true, false, false, true, 0},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -142,7 +146,11 @@ TEST(CampaignMapRulesTest, AnActivationStartsItsLevelsInOrderAndEachStartCountsA
     bool used = c.used_before;
     state.start_level_id_used = &used;
     std::string starts;
-    run_map_activation(state, [&](StrDup level) { starts += std::string(level.c_str()) + " "; });
+    run_map_activation(state, [&](StrDup level) {
+      starts += std::string(level.c_str()) + " ";
+      // Every level of the cases goes on above the map, but a complete one, which ends at once.
+      return std::string(c.name) == "resume of a level that ends at once" && level == StrDup("0;0") ? StrDup() : level;
+    });
     EXPECT_EQ(starts, c.starts) << c.name;
     EXPECT_EQ(state.refresh, c.refresh) << c.name;
     EXPECT_EQ(state.deactivated, c.deactivated) << c.name;

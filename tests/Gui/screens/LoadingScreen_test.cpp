@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
+#include "support/ScopedConfigValue.h"
 #include "support/ManualClock.h"
 
 namespace varok::game::gui {
@@ -54,16 +55,7 @@ class FakeResources : public LoadingResources {
   int m_available;
 };
 
-class ConfigText {
- public:
-  ConfigText(std::string key, const std::string& value) : m_key(std::move(key)) {
-    gleam::app_config().set<std::string>(m_key, value);
-  }
-  ~ConfigText() { gleam::app_config().set<std::string>(m_key, ""); }
-
- private:
-  std::string m_key;
-};
+using ConfigText = testing_support::ScopedConfigValue;
 
 class LoadingScreenTest : public test::GameScreensHost, public ::testing::Test {
  protected:

@@ -135,6 +135,22 @@ TEST_F(UserOptionsTest, AnOptionThatDoesNotConvertIsMendedWithItsDefault) {
   EXPECT_TRUE(log.has("\"loud\" of music/@volume")) << log.text();
 }
 
+// The user's own settings are a player's file: a volume past its ends is reported with its key and
+// taken at the nearer end of a percentage, as a default past them is.
+TEST_F(UserOptionsTest, AVolumePastItsEndsIsTakenAtTheNearerEnd) {
+  SetDefaults({{"music_volume", "250"}});
+  user_config().set("sound/@volume", "1000");
+  varok::game::logic::test::LogCapture log;
+  UserOptions options(system);
+  EXPECT_EQ(options.sound_volume(), 100);
+  EXPECT_EQ(options.music_volume(), 100);
+  EXPECT_TRUE(log.has("sound/@volume in the user configuration")) << log.text();
+  user_config().clear();
+  user_config().set("sound/@volume", "-5");
+  UserOptions low(system);
+  EXPECT_EQ(low.sound_volume(), 0);
+}
+
 TEST_F(UserOptionsTest, ApplySwitchesTheDisplayOnlyOnAChange) {
   struct Case {
     const char* name;

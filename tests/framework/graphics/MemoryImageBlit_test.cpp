@@ -142,6 +142,19 @@ TEST(MemoryImageBlit, TransparentSourcePixelsLeaveTheDestinationOnEveryPath) {
   }
 }
 
+// Flags forced to call a picture opaque leave its pixels' alpha to the normal blit: over opaque
+// ground the pixels still blend, as they do without the flags. Only flags worked out from the
+// pixels let the picture be copied as it stands.
+TEST(MemoryImageBlit, ForcedOpaqueFlagsStillBlendByThePixels) {
+  for (int width : {1, 40}) {
+    auto src = MakePicture(width, 2, std::vector<uint32_t>(static_cast<size_t>(width) * 2, 0x80FF0000));
+    src->ForceAlphaFlags(false, false);
+    auto dest = Ground(width, 2, 0xFF0000FF);
+    dest->DrawImage(src.get(), 0, 0, Rect(0, 0, width, 2), Color::White, 0);
+    EXPECT_EQ(PixelsOf(*dest), std::vector<uint32_t>(static_cast<size_t>(width) * 2, 0xFF7F007F)) << width;
+  }
+}
+
 // An image drawn additively keeps what it adds until its pixels change; a change must be seen.
 TEST(MemoryImageBlit, AdditiveDrawSeesTheSourceChange) {
   auto src = MakePicture(20, 1, std::vector<uint32_t>(20, 0x80404040));

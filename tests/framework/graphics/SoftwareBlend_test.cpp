@@ -384,6 +384,57 @@ TEST(SoftwareBlend, WideOpaqueAndLongRunPicturesCopyExactlyWhenClipped) {
   }
 }
 
+// A picture without alpha over opaque ground is copied as it stands: as one block where it is as
+// wide as the ground and drawn whole from its left edge (cut at the top or bottom or not), row by
+// row where it is narrower, moved, cut at a side or held as a palette. Its run bytes are not made.
+TEST(SoftwareBlend, OpaquePicturesCopyAsTheyStandAtEveryLevel) {
+  std::mt19937 random(2468);
+  const int w = 67;
+  const int h = 6;
+  const auto pixels = Opaque(RandomSprite(random, static_cast<size_t>(w * h)));
+  const std::vector<uint32_t> fewColours = [&] {
+    std::vector<uint32_t> colours(static_cast<size_t>(w * h));
+    for (auto& p : colours) p = 0xFF000000 | (random() % 7) * 0x250913;
+    return colours;
+  }();
+  const auto ground = RandomGround(random, static_cast<size_t>(w * h), false);
+  struct Draw {
+    int x;
+    int y;
+    Rect part;
+  };
+  const Draw draws[] = {{0, 0, Rect(0, 0, w, h)},  {0, 2, Rect(0, 0, w, h)},  {0, -2, Rect(0, 0, w, h)},
+                        {0, 1, Rect(0, 2, w, 3)},  {-5, 0, Rect(0, 0, w, h)}, {9, 1, Rect(3, 2, 40, 3)},
+                        {30, -1, Rect(0, 0, w, h)}, {1, 0, Rect(0, 0, w, 1)}};
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    for (const auto* colours : {&pixels, &fewColours}) {
+      for (const Draw& draw : draws) {
+        auto source = MakePicture(w, h, *colours);
+        const bool palette = colours == &fewColours;
+        if (palette) ASSERT_TRUE(source->ReduceToPalette());
+        auto dest = MakePicture(w, h, ground);
+        dest->DrawImage(source.get(), draw.x, draw.y, draw.part, Color::White, 0);
+        const auto result = PixelsOf(*dest);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y * w + x);
+            const int column = x - draw.x;
+            const int line = y - draw.y;
+            const bool covered = column >= 0 && column < draw.part.width && line >= 0 && line < draw.part.height &&
+                                 draw.part.y + line < h;
+            const uint32_t expected =
+                covered ? (*colours)[static_cast<size_t>((draw.part.y + line) * w + draw.part.x + column)] : ground[i];
+            ASSERT_EQ(result[i], expected) << NameOf(level) << " (" << x << ", " << y << ") drawn at " << draw.x << ","
+                                           << draw.y << (palette ? " from a palette" : "");
+          }
+        }
+        EXPECT_EQ(source->alphaRuns, nullptr) << NameOf(level);
+      }
+    }
+  }
+}
+
 // Rotated and sub-pixel drawing, written out from the formulas: the row's span narrowed so that
 // every 2 x 2 neighbourhood lies in the source, the alpha-weighted taps, and the blend by mode.
 std::vector<uint32_t> ReferenceRotated(const std::vector<uint32_t>& ground, int destWidth, int destHeight,

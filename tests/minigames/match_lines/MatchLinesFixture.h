@@ -93,10 +93,14 @@ struct MatchLinesBoard {
     settings = std::make_shared<MatchLinesSettings>(reader, "m", [this] { return cursor; }, [this] { ++consumptions; });
     game.set_sound_player([this](const std::string& path) { sounds.push_back(path.substr(path.rfind('/') + 1)); });
     gleam::app_config().set<float>("match_lines/@time_for_hint", time_for_hint);
+    gleam::app_config().sync_values();
     platform::srand(seed);
     game.create(settings, nullptr);
   }
-  ~MatchLinesBoard() { gleam::app_config().set<float>("match_lines/@time_for_hint", 30.0f); }
+  ~MatchLinesBoard() {
+    gleam::app_config().set<float>("match_lines/@time_for_hint", 30.0f);
+    gleam::app_config().sync_values();
+  }
   MatchLinesBoard(const MatchLinesBoard&) = delete;
   MatchLinesBoard& operator=(const MatchLinesBoard&) = delete;
 

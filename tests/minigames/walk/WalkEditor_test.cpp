@@ -74,9 +74,11 @@ WalkRoomLayout Corner() {
 TEST(WalkEditorTest, PickRadiusIsTheLargerOfThePlaceRadiusAndSix) {
   for (const auto& [place, pick] : {std::pair{-1.0f, 6.0f}, {3.0f, 6.0f}, {6.0f, 6.0f}, {10.0f, 10.0f}}) {
     if (place >= 0) gleam::app_config().set<float>("editor/@place_radius", place);
+    gleam::app_config().sync_values();
     EXPECT_EQ(WalkEditor::pick_radius(), pick) << place;
   }
   gleam::app_config().set<float>("editor/@place_radius", 3.0f);
+  gleam::app_config().sync_values();
   EditedRoom room(Corner());
   // Within the radius (squared distance below 36) and just outside it.
   EXPECT_EQ(room.editor().wall_ends_near({305, 303}).size(), 2u) << "both ends on the corner";

@@ -231,6 +231,16 @@ TEST_F(AnimationSpotTest, TimesBeyondIntMillisecondsAreBounded) {
   read.load_from_skin("fx/long");
   EXPECT_FLOAT_EQ(read.play_time(), 60.0f);
   EXPECT_EQ(read.frame_time_ms(), 60000 / kFrames);
+  // NaN, an infinity or no number is clamped as every bounded number of a skin is (a "nan" once
+  // ended the program from this required value).
+  for (const auto& [text, seconds] : {std::pair{"nan", 0.0f}, std::pair{"inf", 60.0f}, std::pair{"-inf", 0.0f},
+                                      std::pair{"abc", 0.0f}}) {
+    SCOPED_TRACE(text);
+    skin.values[{"fx/long", "play_time"}] = text;
+    AnimationSpot damaged;
+    EXPECT_NO_THROW(damaged.load_from_skin("fx/long"));
+    EXPECT_FLOAT_EQ(damaged.play_time(), seconds);
+  }
 }
 
 TEST_F(AnimationSpotTest, ReadsItselfFromTheSkinAndNeedsAPlayTime) {

@@ -56,15 +56,20 @@ struct FreshValues {
   ConfigValueReadOnly<float> speed{"unsynced/@speed", 0.5f};
 };
 
-TEST_F(ConfigTest, RegisteredValuesReadNothingBeforeTheyAreSynced) {
+// Before the start has synced them, the game's classes used on their own (tools, benchmarks,
+// tests) read a value's default, within its ends, rather than a 0 outside them.
+TEST_F(ConfigTest, RegisteredValuesReadTheirDefaultsBeforeTheyAreSynced) {
   static std::vector<std::unique_ptr<FreshValues>> kept;
   const FreshValues& fresh = *kept.emplace_back(std::make_unique<FreshValues>());
-  EXPECT_EQ(fresh.count.value(), 0);
-  EXPECT_FALSE(fresh.flag.value());
-  EXPECT_EQ(fresh.name.value(), "");
-  EXPECT_EQ(fresh.speed.value(), 0.f);
-  app_config().sync_values();
   EXPECT_EQ(fresh.count.value(), 3);
+  EXPECT_TRUE(fresh.flag.value());
+  EXPECT_EQ(fresh.name.value(), "n");
+  EXPECT_EQ(fresh.speed.value(), 0.5f);
+  static ConfigValueReadOnly<float> past_its_end("unsynced/@past_its_end", 5.0f, varok::Range<float>{0.0f, 1.0f});
+  EXPECT_EQ(past_its_end.value(), 1.0f);
+  app_config().set<std::string>("unsynced/@count", "4");
+  app_config().sync_values();
+  EXPECT_EQ(fresh.count.value(), 4);
   EXPECT_TRUE(fresh.flag.value());
   EXPECT_EQ(fresh.name.value(), "n");
   EXPECT_EQ(fresh.speed.value(), 0.5f);

@@ -69,6 +69,17 @@ TEST(PropertyText, KindsTakeTheirNumbersAndNeedEnoughOfThem) {
   EXPECT_EQ(parse_color_property("255 128 0"), std::nullopt);
 }
 
+// The store holds a skin's text as written: a place or a size from it keeps to the ends the skin's
+// own readers hold it to (a control placed at 2^31 overflowed the hit test of every mouse move).
+TEST(PropertyText, PlacesAndSizesKeepToTheSkinsEnds) {
+  using varok::gleam::parse_dimensions_property;
+  using varok::gleam::parse_point_property;
+  EXPECT_EQ(parse_point_property("2147483647; -2147483648"), (varok::math::Point2<int>{4096, -4096}));
+  EXPECT_EQ(parse_point_property("-4096; 4096"), (varok::math::Point2<int>{-4096, 4096}));
+  EXPECT_EQ(parse_dimensions_property("2147483647; -5"), (varok::math::Dimensions2{4096, 0}));
+  EXPECT_EQ(parse_dimensions_property("4096; 0"), (varok::math::Dimensions2{4096, 0}));
+}
+
 // Each channel is kept to a byte; a number that does not fit an int is no colour at all.
 TEST(PropertyText, ColourChannelsAreKeptToAByte) {
   using varok::gleam::parse_color_property;
@@ -94,7 +105,7 @@ TEST(PropertyText, WrittenFormsReadBack) {
   EXPECT_EQ(format_offset_property({-3, 0}), "-3; 0");
   EXPECT_EQ(format_dimensions_property({200, 40}), "200; 40");
   EXPECT_EQ(format_color_property(Gleam::Color(255, 128, 0, 64)), "255; 128; 0; 64");
-  for (varok::math::Point2<int> p : {varok::math::Point2<int>{0, 0}, {-2147483647 - 1, 2147483647}, {-1, 1}}) {
+  for (varok::math::Point2<int> p : {varok::math::Point2<int>{0, 0}, {-4096, 4096}, {-1, 1}}) {
     EXPECT_EQ(parse_point_property(format_point_property(p)), p);
     EXPECT_EQ(parse_offset_property(format_offset_property(p)), p);
   }

@@ -271,6 +271,8 @@ void App::Init() {
 bool App::RunUpdate() {
   // Between steps, with the window up: a box from inside a screen's step would stop it halfway.
   m_impl->tell_damaged_files(true);
+  // Asked to end while the box showed: the end goes first.
+  if (IsShuttingDown()) return false;
   return GleamAppBase::RunUpdate();
 }
 

@@ -28,6 +28,7 @@ ScreenSystem::~ScreenSystem() {
 void ScreenSystem::attach(screens::Screen& screen, bool modal) {
   auto* basic = dynamic_cast<BasicScreen*>(&screen);
   if (basic == nullptr) return;
+  ++m_screen_changes;
   basic->attach_auxiliary_controls();
   m_widget_manager.AddWidget(&basic->control().impl());
   if (modal) ++m_modal_count;
@@ -40,6 +41,7 @@ void ScreenSystem::on_pushed_modal(screens::Screen& screen) { attach(screen, tru
 void ScreenSystem::on_popping() {
   auto* basic = dynamic_cast<BasicScreen*>(top_screen());
   if (basic == nullptr) return;
+  ++m_screen_changes;
   m_widget_manager.RemoveWidget(&basic->control().impl());
   basic->detach_auxiliary_controls();
   if (basic->is_modal()) --m_modal_count;
@@ -55,7 +57,10 @@ math::Point2<int> ScreenSystem::map_point(uint32_t lparam) const {
 
 void ScreenSystem::translate_message(uint32_t message, uint32_t wparam, uint32_t lparam) {
   // Kept also while events are dropped: a release lost with them would leave the button held.
-  if (message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONDBLCLK) m_select_held = true;
+  if (message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONDBLCLK) {
+    m_select_held = true;
+    m_screen_changes_at_press = m_screen_changes;
+  }
   if (message == platform::WM_LBUTTONUP) m_select_held = false;
   if (!commands_empty()) {
     // The event is lost, but a key let go must not stay held: whoever asks which keys are down (a
@@ -83,7 +88,7 @@ void ScreenSystem::translate_message(uint32_t message, uint32_t wparam, uint32_t
       return;
     }
     case platform::WM_LBUTTONUP: {
-      SelectReleaseEvent event(m_input);
+      SelectReleaseEvent event(m_input, m_screen_changes != m_screen_changes_at_press);
       dispatch_event(event);
       return;
     }

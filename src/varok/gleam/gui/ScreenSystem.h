@@ -71,6 +71,10 @@ class ScreenSystem : public screens::ScreenSystem {
   int m_remembered_cursor = 0;
   int m_modal_count = 0;
   bool m_select_held = false;
+  // Counts every push and pop; the count at the last select press tells its release whether the
+  // screens changed under the held button.
+  uint32_t m_screen_changes = 0;
+  uint32_t m_screen_changes_at_press = 0;
   std::shared_ptr<Tooltip> m_tooltip;
 };
 

@@ -1,5 +1,7 @@
 #include "src/varok/gleam/quests/DiaryRecord.h"
 
+#include <cstdlib>
+
 #include "src/varok/Error.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/XmlNode.h"
@@ -20,7 +22,11 @@ bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t&
   if (!attribute) return false;
   const std::string text = detail::narrow_xml(attribute->value());
   const std::string key = where + "/@" + name;
-  out = bounded_value<int32_t>(std::string_view(text), out, range, Outside::refuse, ValueSource{{}, key});
+  // The leading integer, as the documents were always read ("12ab" is 12, no digits 0), held to
+  // its range (a number past long long's ends is at one of them, outside any range).
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value < range.low || value > range.high) throw ValueError("A value outside " + range_text(range), ValueSource{{}, key}, text);
+  out = static_cast<int32_t>(value);
   return true;
 }
 
@@ -38,10 +44,10 @@ void write_diary_record(io::OStream& out, const DiaryRecord& record) {
   out.write_i32(record.diary_chapter);
 }
 
-void read_diary_record(io::IStream& in, DiaryRecord& record) {
+void read_diary_record(io::IStream& in, DiaryRecord& record, Outside outside) {
   in.read_u8();
   in.read_string(record.lang_xml_path);
-  record.diary_chapter = in.read_i32_in(diary_chapters, "diary chapter");
+  record.diary_chapter = in.read_i32_in(diary_chapters, "diary chapter", outside);
 }
 
 }  // namespace varok::gleam::quests

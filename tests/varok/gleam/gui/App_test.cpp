@@ -1,19 +1,26 @@
 #include "src/varok/gleam/gui/App.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignals.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/DamagedFiles.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
 #include "src/varok/gleam/PropertyWindow.h"
 #include "src/varok/gleam/RectanglePropertyHolder.h"
@@ -178,6 +185,32 @@ TEST_F(AppTest, DamagedConfigurationsAreReportedAndOnlyTheUsersOwnIsMovedAside) 
   std::ifstream aside(user_file + ".damaged");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "<root><sound");
   EXPECT_TRUE(fs::exists(user_file)) << "written afresh with the defaults";
+}
+
+// The program asked to end from outside (SIGTERM) while the box that tells of damaged files
+// shows: the signal closes the box, and the end begins as the box returns, before the step that
+// showed it runs the screens. The signal's handlers are the process's own: the run plays in a
+// child process.
+TEST_F(AppTest, ASignalUnderTheDamagedFilesBoxEndsTheRunBeforeTheStepGoesOn) {
+  WriteConfig("<app dt=\"0.032\" dt_fixed=\"true\"/>");
+  const auto run = [this] {
+    TestApp app(false);
+    app.Init();
+    platform::install_quit_signals(600000);
+    int boxes = 0;
+    platform::set_message_box_handler([&boxes](std::string_view, std::string_view caption, unsigned type) {
+      boxes += caption == varok::gleam::damaged_files_caption;
+      ::raise(SIGTERM);
+      return platform::default_answer(type);
+    });
+    varok::gleam::tell_damaged_file({"saves/profiles.dat", "saves/profiles.dat.damaged", "cut short"});
+    const int steps = Update(app, 100);
+    platform::set_message_box_handler({});
+    platform::quit_finished();
+    std::fprintf(stderr, "boxes %d, steps %d, %s\n", boxes, steps, app.IsShuttingDown() ? "ending" : "running");
+    std::_Exit(boxes == 1 && steps == 0 && app.IsShuttingDown() ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "boxes 1, steps 0, ending");
 }
 
 TEST(AppInputQueueTest, MouseKeyAndApplicationMessagesAreQueued) {

@@ -11,9 +11,9 @@
 namespace varok::gleam::quests {
 namespace {
 
-// A chapter is the index of a chapter button of the diary screen, counted from 0: a chapter that
-// is no whole integer ("12ab" once read as 12) or lies outside [0, 99] (-2 once read as a chapter
-// no button opens) refuses the document, naming the key.
+// A chapter is the index of a chapter button of the diary screen, counted from 0, read as the
+// text's leading integer ("12ab" is 12, a text without digits 0): one outside [0, 99] (-2 once read
+// as a chapter no button opens) refuses the document, naming the key.
 TEST(DiaryRecord, ReadFromAttributes) {
   struct Case {
     std::vector<std::pair<std::string, std::u16string>> attributes;
@@ -41,8 +41,19 @@ TEST(DiaryRecord, ReadFromAttributes) {
   }
 }
 
-TEST(DiaryRecord, AChapterOutsideItsRangeOrNoIntegerIsRefusedWithItsKey) {
-  const std::u16string chapters[] = {u"-2", u"-1", u"100", u"12ab", u"ab", u"", u"2147483648", u"0x3", u"nan"};
+TEST(DiaryRecord, AChapterIsItsLeadingIntegerAndOneOutsideItsRangeIsRefusedWithItsKey) {
+  const std::pair<std::u16string, int32_t> read[] = {{u"12ab", 12}, {u"ab", 0},    {u"", 0},
+                                                     {u"0x3", 0},   {u"nan", 0},   {u"99 chapters", 99}};
+  for (const auto& [chapter, number] : read) {
+    SCOPED_TRACE(std::string(chapter.begin(), chapter.end()));
+    xml::Node node("diary_record");
+    node.attributes.insert({"lang_xml_path", u"d.xml"});
+    node.attributes.insert({"diary_chapter", chapter});
+    DiaryRecord record;
+    record.read_xml(node, "quests/q/sub_quests/a/dialog/diary_record");
+    EXPECT_EQ(record.diary_chapter, number);
+  }
+  const std::u16string chapters[] = {u"-2", u"-1", u"100", u"100ab", u"2147483648", u"99999999999999999999"};
   for (const std::u16string& chapter : chapters) {
     SCOPED_TRACE(std::string(chapter.begin(), chapter.end()));
     xml::Node node("diary_record");
