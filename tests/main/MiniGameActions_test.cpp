@@ -515,7 +515,7 @@ TEST_F(MiniGameActionsTest, TheCellarsPieceNearItsPlaceStaysLooseAndLooksIt) {
   ASSERT_NE(pipe, nullptr);
   using varok::pipe_move::PipeMoveElement;
   using varok::pipe_move::Point2I;
-  const auto homes = PipeHomes(*pipe);
+  const auto homes = testing_support::PipeHomes(*pipe);
   // A piece two joints from a fixed end and the one between them, next to the fixed end.
   const PipeMoveElement* far = nullptr;
   const PipeMoveElement* near = nullptr;
