@@ -99,10 +99,12 @@ void require_on_screen(const std::string& key, math::Point2<int> at, math::Point
                                what, key, std::to_string(at.x) + ";" + std::to_string(at.y));
 }
 
-std::u16string language_text(const std::string& key, const char* expectation) {
+// The language's text under `path`: without it the radio has no letters to read or send, and the
+// settings are refused under the key that names the texts.
+std::u16string language_text(const std::string& path, const std::string& key, const std::string& value) {
   gleam::SkinAccess& skin = gleam::skin_access();
-  if (!skin.text_exist(key)) expect_failed(expectation);
-  return skin.text(key);
+  if (!skin.text_exist(path)) throw MiniGameSettingsError("The language has no text \"" + path + "\"", key, value);
+  return skin.text(path);
 }
 
 }  // namespace
@@ -160,8 +162,8 @@ RadioSettings::RadioSettings(const gleam::XmlAttributesReader& reader, const std
   click_short_time = attr_float(reader, key + "/@click_short_time", {mb::click_seconds, mb::rest_seconds});
   const std::string lang_xml_path = attr_string(reader, key + "/@lang_xml_path");
 
-  alphabet =
-      parse_alphabet(language_text(lang_xml_path + "/alphabet", "skin().text_exist(lang_xml_path + \"/alphabet\")"));
+  const std::string texts_key = key + "/@lang_xml_path";
+  alphabet = parse_alphabet(language_text(lang_xml_path + "/alphabet", texts_key, lang_xml_path));
   alphabet_font_id = attr_string(reader, key + "/alphabet/@font_id");
   alphabet_color = color_at(reader, key + "/alphabet/@color");
   alphabet_pos = point_at(reader, key + "/alphabet/@pos");
@@ -173,7 +175,7 @@ RadioSettings::RadioSettings(const gleam::XmlAttributesReader& reader, const std
                                 key + "/alphabet/@elements_num_in_col",
                                 reader.value(key + "/alphabet/@elements_num_in_col"));
 
-  message = language_text(lang_xml_path + "/message", "skin().text_exist(lang_xml_path + \"/message\")");
+  message = language_text(lang_xml_path + "/message", texts_key, lang_xml_path);
   message_font_id = attr_string(reader, key + "/message/@font_id");
   message_color = color_at(reader, key + "/message/@color");
   message_position = point_at(reader, key + "/message/@position");
@@ -232,6 +234,9 @@ void RadioSettings::require_playable() const {
                                 key + "/@wave_dst_change_time_interval",
                                 std::to_string(wave_dst_change_time_interval.x) + ";" +
                                     std::to_string(wave_dst_change_time_interval.y));
+  // A message of no letter the alphabet codes is sent by the first press, whatever it is.
+  if (std::none_of(message.begin(), message.end(), [this](char16_t c) { return !alphabet_code(alphabet, c).empty(); }))
+    throw MiniGameSettingsError("The message has no letter the alphabet gives a code", key + "/@lang_xml_path", "");
   // The player reads the code of each letter in the table.
   const auto letters = static_cast<int>(std::count_if(alphabet.begin(), alphabet.end(),
                                                        [](const auto& entry) { return entry.second.first_form; }));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <map>
 #include <string>
 
 #include "Core/MiniGamesXml.h"
@@ -216,6 +217,38 @@ TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
       EXPECT_EQ(e.key(), c.key);
     }
   }
+}
+
+// The radio reads its alphabet and message from the language: without either there is nothing to
+// read or send, and a message of no letter the alphabet codes would be sent by the first press.
+TEST(RadioSettingsTest, RefusesMissingTextsAndAMessageWithNothingToSend) {
+  // Targets held long enough to be tuned to.
+  const std::string playable = With(RadioDocument(), "\"2;4\"", "\"8;10\"");
+  const struct {
+    const char* what;
+    std::map<std::string, std::u16string> texts;
+  } cases[] = {
+      {"no alphabet", {{"radio/message", u"SOS"}}},
+      {"no message", {{"radio/alphabet", u"S...O---E."}}},
+      {"an empty message", {{"radio/alphabet", u"S...O---E."}, {"radio/message", u""}}},
+      {"a message of no coded letter", {{"radio/alphabet", u"S...O---E."}, {"radio/message", u"?! x"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RadioGame t(playable);
+    t.skin.texts = c.texts;
+    try {
+      t.create();
+      t.game.require_playable();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "radio/@lang_xml_path");
+    }
+  }
+  RadioGame t(playable);
+  t.skin.texts["radio/message"] = u"?S!";
+  t.create();
+  t.game.require_playable();
 }
 
 // The match effect's spring at the ends of its stiffness and friction stays within the box's
