@@ -8,8 +8,10 @@
 //
 // The input: its first byte picks the kind; then each group of four bytes writes into one of the
 // kind's attributes (two bytes pick it) a value of a kind the third byte picks, the fourth giving
-// its number where it has one. Whatever follows the last group seeds the game's random draws and
-// the ignoring clicks.
+// its number where it has one: a fixed or a small value, or the attribute's own numbers scaled
+// or shifted (third byte 200 and up), which moves a board by a little or a lot, to just inside or
+// just past what a person can play. Whatever follows the last group seeds the game's random
+// draws and the ignoring clicks.
 //
 // With VAROK_FUZZ_REACH naming a file, the run writes there at its end each kind it claims and the
 // most frames it played one of them: the replay of the kept inputs (scripts/fuzz_reach.sh) fails
@@ -17,9 +19,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <filesystem>
 #include <map>
@@ -56,8 +61,36 @@ int type_of(const std::string& key) {
   fail("no demo mini-game " + key);
 }
 
-// A value of the kind `how` picks, `n` giving its number.
-std::string value_of(uint8_t how, uint8_t n) {
+// Each number of `value` (numbers between ";") changed by `change`, a whole number staying whole;
+// empty when one part is no number.
+template <typename Change>
+std::string each_number(const std::string& value, Change change) {
+  std::string out;
+  size_t from = 0;
+  while (true) {
+    const size_t end = std::min(value.find(';', from), value.size());
+    const std::string part = value.substr(from, end - from);
+    char* stop = nullptr;
+    const double number = std::strtod(part.c_str(), &stop);
+    if (part.empty() || stop == part.c_str() || *stop != '\0') return {};
+    const double changed = change(number);
+    const bool whole = part.find_first_of(".eEnN") == std::string::npos;
+    out += whole ? std::to_string(static_cast<long long>(std::llround(changed))) : std::to_string(changed);
+    if (end == value.size()) return out;
+    out += ';';
+    from = end + 1;
+  }
+}
+
+// A value of the kind `how` picks, `n` giving its number; `was` is the attribute's value so far.
+std::string value_of(uint8_t how, uint8_t n, const std::string& was) {
+  if (how >= 200) {
+    // The attribute's own numbers times 0 to 8, or moved by -512 to 508.
+    const std::string changed =
+        how < 228 ? each_number(was, [n](double v) { return v * n / 32.0; })
+                  : each_number(was, [n](double v) { return v + (static_cast<int>(n) - 128) * 4.0; });
+    if (!changed.empty()) return changed;
+  }
   const int small = static_cast<int>(n) * 9 - 64;
   switch (how % 18) {
     case 0: return "0";
@@ -126,10 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     values[k] = value;
     if (testing_support::DemoKeyOf(key, k)) keys.push_back(k);
   }
+  // What the input wrote, for the report of a failing board.
+  std::string written;
   size_t at = 1;
   for (; at + 4 <= size && !keys.empty(); at += 4) {
     const size_t pick = (static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8) % keys.size();
-    values[keys[pick]] = value_of(data[at + 2], data[at + 3]);
+    values[keys[pick]] = value_of(data[at + 2], data[at + 3], values[keys[pick]]);
+    written += "\n  " + keys[pick] + "=\"" + values[keys[pick]] + "\"";
   }
   unsigned seed = 1;
   for (; at < size; ++at) seed = seed * 31 + data[at];
@@ -139,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const testing_support::MiniGameVerdict verdict = testing_support::HoldToTheOracles(&w.skin, type, key, seed);
     w.reach.played(key, verdict.frames);
-    if (!verdict.fault.empty()) fail(verdict.fault);
+    if (!verdict.fault.empty()) fail(verdict.fault + ", the input writing:" + written);
   } catch (const game::gui::MiniGameSettingsError&) {
     // Refused with its key: as it should be.
   }

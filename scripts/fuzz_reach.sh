@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Replays a fuzz target's seeds and kept inputs once each (no mutation) and fails unless every kind
 # the target claims was built and played at least the frames asked:
-#   scripts/fuzz_reach.sh <fuzz target> <least frames> <input folder>...
+#   scripts/fuzz_reach.sh <fuzz target> <least frames> <input folder or file>...
 # The target writes what it reached into the file that VAROK_FUZZ_REACH names: lines "claims K"
 # and "played K FRAMES". A target that says what it reaches from its own trace is held to it here.
 set -euo pipefail
@@ -16,8 +16,15 @@ inputs=()
 for folder in "$@"; do
   if [ -d "$folder" ]; then
     while IFS= read -r -d '' file; do inputs+=("$file"); done < <(find "$folder" -type f -print0 | sort -z)
+  elif [ -f "$folder" ]; then
+    inputs+=("$folder")
   fi
 done
+# With no input named the target would fuzz on until stopped.
+if [ "${#inputs[@]}" -eq 0 ]; then
+  echo "${target##*/}: no inputs to replay in $*"
+  exit 1
+fi
 if ! VAROK_FUZZ_REACH="$report" "$target" "${inputs[@]}" >"$log" 2>&1; then
   tail -n 30 "$log"
   echo "${target##*/}: the replay of its inputs failed"

@@ -33,6 +33,9 @@ if [ -n "$kept" ] && [ -d "$kept" ]; then corpora+=("$kept"); fi
 tail -n 12 "$scratch/run.log"
 if [ "$status" -ne 0 ]; then
   echo "$name found a failure (exit $status); its input is in $artifacts"
-  grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/run.log" || true
+  # What the target said of the input comes just before the fuzzer's report of it.
+  grep -m 1 -B 12 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/run.log" || true
+  # libFuzzer exits 77 on a finding, which ctest takes for the skip that 77 means here.
+  if [ "$status" -eq 77 ]; then status=1; fi
 fi
 exit "$status"
