@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,31 +206,29 @@ class MiniGameRun : public SoftwareGameRun {
                      const varok::pipe_move::PipeMove& game, const varok::pipe_move::PipeMoveElement& piece,
                      varok::pipe_move::Point2I corner) {
     const varok::pipe_move::Point2I from = piece.screen_position();
-    const int w = piece.image()->Width(), h = piece.image()->Height();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const varok::pipe_move::Point2I grip = from + varok::pipe_move::Point2I{x, y};
-        if (PipeTopAt(game, grip) != &piece) continue;
-        const varok::math::Point2<int> origin = screen.control().absolute_position();
-        const varok::pipe_move::Point2I a{origin.x + grip.x, origin.y + grip.y};
-        const varok::pipe_move::Point2I b = a + (corner - from);
-        // Held one update at the end, as a player holds it: a held piece looks for a fitting place
-        // where the last update left it, before the mouse moves it on.
-        auto at = [](varok::pipe_move::Point2I p) { return static_cast<uint32_t>((p.y << 16) | p.x); };
-        platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(a));
-        Step(app);
-        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(a));
-        Step(app);
-        for (int i = 1; i <= 3; ++i) {
-          platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at({a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3}));
-          Step(app);
-        }
-        Step(app);
-        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(b));
-        Step(app);
-        return;
-      }
-    ADD_FAILURE() << "no free point on the piece at " << from.x << ";" << from.y;
+    const std::optional<varok::pipe_move::Point2I> grip = PipeGrip(game, piece);
+    if (!grip) {
+      ADD_FAILURE() << "no free point on the piece at " << from.x << ";" << from.y;
+      return;
+    }
+    const varok::math::Point2<int> origin = screen.control().absolute_position();
+    const varok::pipe_move::Point2I a{origin.x + grip->x, origin.y + grip->y};
+    const varok::pipe_move::Point2I b = a + (corner - from);
+    // Held one update at the end, as a player holds it: a held piece looks for a fitting place
+    // where the last update left it, before the mouse moves it on.
+    auto at = [](varok::pipe_move::Point2I p) { return static_cast<uint32_t>((p.y << 16) | p.x); };
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(a));
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(a));
+    Step(app);
+    for (int i = 1; i <= 3; ++i) {
+      platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1,
+                             at({a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3}));
+      Step(app);
+    }
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(b));
+    Step(app);
   }
 
   // Until no piece of the pipe move glides into place or welds, at most `limit` updates.

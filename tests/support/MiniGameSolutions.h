@@ -350,6 +350,20 @@ inline const varok::pipe_move::PipeMoveElement* PipeTopAt(const varok::pipe_move
   return top;
 }
 
+// A point of the pipe move's piece that a press takes it by (see PipeTopAt), in the game's
+// coordinates; none when other pieces cover all of it.
+inline std::optional<varok::pipe_move::Point2I> PipeGrip(const varok::pipe_move::PipeMove& game,
+                                                         const varok::pipe_move::PipeMoveElement& piece) {
+  const varok::pipe_move::Point2I from = piece.screen_position();
+  const int w = piece.image()->Width(), h = piece.image()->Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const varok::pipe_move::Point2I grip = from + varok::pipe_move::Point2I{x, y};
+      if (PipeTopAt(game, grip) == &piece) return grip;
+    }
+  return std::nullopt;
+}
+
 // A point of the piece's own pixels that no later free piece covers, so that a press there takes
 // it, in the game's coordinates; false when it has none.
 inline bool JigsawGrip(varok::puzzle::Puzzle& game, const varok::puzzle::Piece& piece, varok::puzzle::Point2I& grip) {

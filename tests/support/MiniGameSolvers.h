@@ -180,16 +180,8 @@ inline void PipeMove(MiniGameHand& hand, varok::pipe_move::PipeMove& game) {
     });
   };
   const auto lay = [&](const varok::pipe_move::PipeMoveElement& piece, varok::pipe_move::Point2I corner) {
-    const varok::pipe_move::Point2I from = piece.screen_position();
-    const int w = piece.image()->Width(), h = piece.image()->Height();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const varok::pipe_move::Point2I grip = from + varok::pipe_move::Point2I{x, y};
-        if (PipeTopAt(game, grip) != &piece) continue;
-        // Held an update at the end: a held piece looks for its place where the last update left it.
-        hand.drag(grip, grip + (corner - from), 3);
-        return;
-      }
+    // Held an update at the end: a held piece looks for its place where the last update left it.
+    if (const auto grip = PipeGrip(game, piece)) hand.drag(*grip, *grip + (corner - piece.screen_position()), 3);
   };
   for (const auto& [piece, home] : homes)
     if (home.joints > 1) lay(*piece, home.corner);
