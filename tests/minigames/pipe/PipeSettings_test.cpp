@@ -207,6 +207,9 @@ TEST(PipeSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKey) {
       {"a time that is no number", PipeKinds("64;64", "nan") + good_board, "pipe/elements/@time_up", "nan", ""},
       {"twenty million rows", With(PipeKinds(), "rows_in_animations=\"4\"", "rows_in_animations=\"20000000\"") + good_board,
        "pipe/elements/element0/@rows_in_animations", "20000000", "[0, 4096]"},
+      {"more pairs than a flood per change affords",
+       PipeKinds() + PipeBoard("b", {"T0 S* T2"}, std::vector<std::pair<std::string, std::string>>(65, {"0;0", "0;2"})),
+       "b/board/need_connect64/@cell0", "0;0", "at most 64 pairs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

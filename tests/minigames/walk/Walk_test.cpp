@@ -324,6 +324,18 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
     }
   }
   {
+    // More guards than a frame can afford to watch the hero for.
+    WalkRoomLayout crowded;
+    for (int i = 0; i < 65; ++i) crowded.paths.push_back(Patrol({{{10.0f + static_cast<float>(i), 10}, {}}}));
+    WalkTestRoom room(crowded, false);
+    try {
+      room.game.create(room.settings, nullptr);
+      ADD_FAILURE() << "created";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("65 patrols, more than 64"), std::string::npos) << e.what();
+    }
+  }
+  {
     // A patrol far from the origin, where the walls' tolerances no longer tell floats apart.
     WalkRoomLayout far;
     far.paths = {Patrol({{{10, 10}, {}}, {{10, 8200}, {}}})};
