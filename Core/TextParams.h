@@ -18,12 +18,15 @@ struct TextParams {
   math::Point2<int> position;
   math::Dimensions2 dimensions;
   std::string font_id;
+  // The key the font's id was read from, which a missing font is refused under.
+  std::string font_key;
   Gleam::Color color{0, 0, 0, 255};
 
-  // "@font_id", "@color" ("r;g;b", opaque), "@position" and "@dimensions" ("x;y") of the path;
-  // each missing key is reported and reads empty.
+  // "@font_id", "@color" ("r;g;b", opaque, or "r;g;b;a"), "@position" and "@dimensions" ("x;y")
+  // of the path; each missing key is reported and reads empty.
   void read(const gleam::XmlAttributesReader& reader, const std::string& path);
-  // The language skin's font of the id; a missing font is the skin's error.
+  // The language skin's font of the id; a font the skin lacks refuses the settings
+  // (MiniGameSettingsError under the font's key).
   static void apply_to_spot(gleam::TextSpot& spot, const TextParams& params);
 };
 

@@ -50,10 +50,11 @@ endfunction()
 # media readers, properties, the triangle rasteriser, animations, the level logic, quests, the
 # players' files, and what they stand on) carry libFuzzer's coverage instrumentation. So do the
 # game's screens, its scene and play field, the controls and the program's own floor, which the
-# values fuzz target walks (VAROK_FUZZ_WALKED_LIBRARIES): without the counters a screen it newly
-# reaches earns an input nothing. They stay unoptimised, and their edges are counted without the
-# comparison hooks (which made the tests that run the real program take a third to three quarters
-# longer). The tests' own sources are left plain.
+# values fuzz target walks (VAROK_FUZZ_WALKED_LIBRARIES), and the mini-games, which the mini-game
+# targets build and play (VAROK_FUZZ_PLAYED_LIBRARIES): without the counters a screen or a board
+# newly reached earns an input nothing. They stay unoptimised, and their edges are counted without
+# the comparison hooks (which made the tests that run the real program take a third to three
+# quarters longer). The tests' own sources are left plain.
 # The comparison hooks (trace-cmp) are left out of the test build's instrumentation too, and kept
 # for the build of scripts/fuzz_grow.sh (VAROK_FUZZ_COMPARISONS): the libraries above run in every
 # frame of the real-program tests, whose campaign suite took a fifth longer with them, while the
@@ -69,6 +70,9 @@ set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_c
     gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
 set(VAROK_FUZZ_WALKED_LIBRARIES varok_gleam_gui varok_gui_scene varok_gui_play varok_gui_editor varok_gui_tutor
     varok_gui_screens game_main)
+set(VAROK_FUZZ_PLAYED_LIBRARIES varok_pipe varok_match_lines varok_puzzle_rotation varok_board_recovery varok_pick_lock
+    varok_walk varok_pipe_move varok_puzzle varok_restore_places varok_carving varok_radio varok_gears
+    varok_associations varok_combination_lock varok_mini_game_painter)
 # The pixel loops (fills, blits, the triangle walkers, the pictures' conversions to the display's
 # form) are optimised a step further: the frames of the real-program tests spend most of their
 # time in them, and at -O1 the level-complete frames of the garden took half as long again. Under
@@ -82,7 +86,8 @@ function(varok_fuzzable target)
     elseif(target IN_LIST VAROK_OPTIMISED_LIBRARIES)
       target_compile_options(${target} PRIVATE -O1)
     endif()
-    if(target IN_LIST VAROK_FUZZED_LIBRARIES OR target IN_LIST VAROK_FUZZ_WALKED_LIBRARIES)
+    if(target IN_LIST VAROK_FUZZED_LIBRARIES OR target IN_LIST VAROK_FUZZ_WALKED_LIBRARIES
+       OR target IN_LIST VAROK_FUZZ_PLAYED_LIBRARIES)
       target_compile_options(${target} PRIVATE ${VAROK_FUZZ_COVERAGE})
     endif()
   endif()

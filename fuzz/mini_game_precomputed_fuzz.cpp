@@ -1,9 +1,11 @@
 // Draws arbitrary pictures and masks for the mini-game kinds that compute data from pictures
 // before their screen opens (the jigsaw's cut, the pipe move's cut and joint marks, the restore
-// places' pool of places), loads that data under the demo settings, and builds and plays the game
-// for a few hundred frames of presses on it. Every input must be refused with a settings error or
-// be playable: no other exception, no sanitizer report, and bounded time and memory (libFuzzer's
-// own limits).
+// places' pool of places) and builds the game under the demo settings as the screen builds it.
+// Every input must be refused with a settings error or be a board a person can play: the kind's
+// solver wins it within a frame budget pressing only inside the window, and clicks that ignore the
+// board never win it; no other exception, no sanitizer report, and bounded time and memory
+// (libFuzzer's own limits). With VAROK_FUZZ_REACH naming a file, the run writes there each kind
+// it claims and the most frames it played one (scripts/fuzz_reach.sh).
 //
 // The input: its first byte picks the kind; the next three give the pictures' width (1-64), height
 // (1-48) and a cell size (1-8) that the masks are drawn in, so that regions of one colour form;
@@ -11,38 +13,34 @@
 // per cell of the mask picks a colour from a small palette (and, for the pipe move, one more per
 // cell the colours of the marks on its right and lower joints), the bytes read again from the
 // start when they run out; what follows seeds the presses.
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGameType.h"
 #include "framework/graphics/MemoryImage.h"
-#include "minigames/pipe_move/PipeMove.h"
-#include "minigames/pipe_move/PipeMovePrecomputeData.h"
-#include "minigames/pipe_move/PipeMoveSettings.h"
-#include "minigames/puzzle/Puzzle.h"
-#include "minigames/puzzle/PuzzlePrecomputeData.h"
-#include "minigames/puzzle/PuzzleSettings.h"
-#include "minigames/restore_places/RestorePlaces.h"
-#include "minigames/restore_places/RestorePlacesPrecomputeData.h"
-#include "minigames/restore_places/RestorePlacesSettings.h"
-#include "platform/Random.h"
+#include "platform/Crash.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
-#include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/a3d/A3dDescription.h"
+#include "support/DemoMiniGames.h"
+#include "support/MiniGameOracles.h"
 #include "support/SpotTestFont.h"
 
 namespace {
 
 using namespace varok;
 using Point = math::Point2<int>;
-
-Point g_mouse;
 
 // Opaque black and white (the fixed and begin regions), fully and half transparent, and colours.
 constexpr uint32_t kPalette[] = {0xFF000000u, 0xFFFFFFFFu, 0x00000000u, 0x80E04040u,
@@ -87,46 +85,34 @@ std::shared_ptr<gleam::a3d::Animation> half_second(const std::string& /*path*/, 
       error);
 }
 
-const gleam::XmlAttributesReader& demo() {
-  static const gleam::XmlAttributesReader reader = [] {
-    gleam::XmlAttributesReader r;
-    r.load(VAROK_DEMO_MINI_GAMES);
-    return r;
+constexpr const char* kKinds[] = {"pantry_puzzle", "cellar_pipe_move", "pantry_places"};
+constexpr int kTypes[] = {game::gui::mini_game_puzzle, game::gui::mini_game_pipe_move,
+                          game::gui::mini_game_restore_places};
+
+// The game built under the demo settings on the skin's pictures, held to the two oracles.
+void build_and_play(int kind, unsigned seed) {
+  static testing_support::MiniGameReach* reach = [] {
+    // The repository's data by its full path: ctest runs the target from a folder of its own.
+    ::setenv("VAROK_TEST_DATA", VAROK_TEST_DATA_FOLDER, 0);
+    gleam::app_config().set<std::string>("levels/@dir", testing_support::RepositoryData() + "/logic/levels");
+    return new testing_support::MiniGameReach(std::vector<std::string>(std::begin(kKinds), std::end(kKinds)));
   }();
-  return reader;
-}
-
-void play_frames(gleam::MiniGameBase& game, unsigned seed) {
-  platform::srand(seed);
-  for (int frame = 0; frame < 300; ++frame) {
-    g_mouse = {platform::rand() % 1100 - 40, platform::rand() % 840 - 40};
-    switch (platform::rand() % 6) {
-      case 0: game.select_press(); break;
-      case 1: game.select_release(); break;
-      case 2: game.context_press(); break;
-      case 3: game.context_release(); break;
-      default: break;
-    }
-    game.update(1.0f / 30);
-    if (game.is_finished()) break;
-  }
-}
-
-// Loads the data, then builds the game on it and plays it; a fault of the data is raised by create.
-template <class Game, class Settings, class Data>
-void build_and_play(const std::string& key, unsigned seed) {
-  auto settings = std::make_shared<Settings>();
-  settings->read(demo(), key);
-  settings->mouse_position = [] { return g_mouse; };
-  auto data = std::make_shared<Data>();
-  data->load(*settings);
-  Game game;
-  game.set_sound_player([](const std::string&) {});
-  game.create(settings, data);
-  play_frames(game, seed);
+  const testing_support::MiniGameVerdict verdict = testing_support::HoldToTheOracles(nullptr, kTypes[kind], kKinds[kind], seed);
+  reach->played(kKinds[kind], verdict.frames);
+  if (verdict.fault.empty()) return;
+  std::fprintf(stderr, "mini_game_precomputed_fuzz: %s\n", verdict.fault.c_str());
+  std::fflush(stderr);
+  __builtin_trap();
 }
 
 }  // namespace
+
+// The program's crash report (linked in with it) takes the fatal signals first, and libFuzzer
+// leaves a handler it finds in place: a failing input would be reported but not kept.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  platform::remove_crash_hook();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
@@ -158,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         skin.pictures[dir + "pantry"] = image;
         skin.pictures[dir + "pantry_mask"] = mask;
         skin.pictures[dir + "pantry_back"] = picture(width, height, [](int, int) { return 0xFF406080u; });
-        build_and_play<puzzle::Puzzle, puzzle::PuzzleSettings, puzzle::PuzzlePrecomputeData>("pantry_puzzle", seed);
+        build_and_play(0, seed);
         break;
       }
       case 1: {
@@ -183,15 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (inner_x && iy == 0 && cy > 0) return mark(cx, cy - 1, 3);
           return 0u;
         });
-        build_and_play<pipe_move::PipeMove, pipe_move::PipeMoveSettings, pipe_move::PipeMovePrecomputeData>(
-            "cellar_pipe_move", seed);
+        build_and_play(1, seed);
         break;
       }
       default: {
         skin.pictures["data/gui/MiniGames/places/places_mask"] = mask;
         game::lib::ImagesCache::set_animation_loader(&half_second);
-        build_and_play<restore_places::RestorePlaces, restore_places::RestorePlacesSettings,
-                       restore_places::RestorePlacesPrecomputeData>("pantry_places", seed);
+        build_and_play(2, seed);
         break;
       }
     }

@@ -1,116 +1,96 @@
 // Writes arbitrary values (in range, at the ends, past them, NaN, huge, no number) into the demo
-// settings of a mini-game kind, reads them as the game reads them and, for the kinds that run
-// without their pictures or on the tests' stand-in skin (blank pictures, a box-painting font),
-// builds the game and plays a few hundred frames of presses. Every build
-// must be refused with a settings error or be playable: no other exception, no sanitizer report,
-// and bounded time and memory (libFuzzer's own limits).
+// settings of a mini-game kind and builds the kind as the mini-game screen builds it, on the
+// demo's pictures, texts and fonts (support/DemoMiniGames.h), without drawing. Every build must be
+// refused with a settings error or be a board a person can play, which two oracles hold it to:
+// the kind's solver wins it within a frame budget, pressing only inside the window, and clicks
+// that ignore the board never win it. Neither may leave a sanitizer report, and time and memory
+// stay bounded (libFuzzer's limits).
 //
 // The input: its first byte picks the kind; then each group of four bytes writes into one of the
 // kind's attributes (two bytes pick it) a value of a kind the third byte picks, the fourth giving
-// its number where it has one. Whatever follows the last group seeds the presses.
+// its number where it has one: a fixed or a small value, or the attribute's own numbers scaled
+// or shifted (third byte 200 and up), which moves a board by a little or a lot, to just inside or
+// just past what a person can play. Whatever follows the last group seeds the game's random
+// draws and the ignoring clicks.
+//
+// With VAROK_FUZZ_REACH naming a file, the run writes there at its end each kind it claims and the
+// most frames it played one of them: the replay of the kept inputs (scripts/fuzz_reach.sh) fails
+// unless every kind was built and played.
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <functional>
+#include <cstdlib>
+#include <iterator>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/MiniGamesXml.h"
-#include "minigames/Gears/GearsSettings.h"
-#include "minigames/associations/Associations.h"
-#include "minigames/associations/AssociationsSettings.h"
-#include "minigames/board_recovery/BoardRecovery.h"
-#include "minigames/board_recovery/BoardRecoverySettings.h"
-#include "minigames/carving/CarvingSettings.h"
-#include "minigames/combination_lock/CombinationLock.h"
-#include "minigames/combination_lock/CombinationLockSettings.h"
-#include "minigames/match_lines/MatchLines.h"
-#include "minigames/match_lines/MatchLinesSettings.h"
-#include "minigames/pick_lock/PickLockSettings.h"
-#include "minigames/pipe/PipeConnection.h"
-#include "minigames/pipe/PipeSettings.h"
-#include "minigames/pipe_move/PipeMoveSettings.h"
-#include "minigames/puzzle/PuzzleSettings.h"
-#include "minigames/puzzle_rotation/PuzzleRotation.h"
-#include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
-#include "minigames/radio/RadioSettings.h"
-#include "minigames/restore_places/RestorePlacesSettings.h"
-#include "minigames/walk/WalkSettings.h"
-#include "platform/Random.h"
-#include "src/varok/gleam/Control.h"
-#include "src/varok/gleam/XmlAttributesReader.h"
-#include "support/LockTestGame.h"
+#include "platform/Crash.h"
+#include "platform/Paths.h"
+#include "support/DemoMiniGames.h"
+#include "support/MiniGameOracles.h"
 
 namespace {
 
 using namespace varok;
-using Point = math::Point2<int>;
 
-// The demo document's flat map, read once.
-const std::map<std::string, std::string>& demo() {
-  static const std::map<std::string, std::string> values = [] {
-    gleam::XmlAttributesReader reader;
-    reader.load(VAROK_DEMO_MINI_GAMES);
-    return reader.values();
-  }();
-  return values;
+// The kinds by the input's first byte.
+const char* const kKinds[] = {"cellar_pipes",   "orchard_match_lines", "orchard_rotation", "loft_board",
+                              "twins_pick_lock", "loft_walk",          "cellar_pipe_move", "pantry_puzzle",
+                              "pantry_places",   "twins_carving",      "study_radio",      "attic_gears",
+                              "study_associations", "attic_lock"};
+constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "mini_game_settings_fuzz: %s\n", what.c_str());
+  std::fflush(stderr);
+  __builtin_trap();
 }
 
-// The element tree of a flat map, written back as XML under <mini_games>.
-struct Node {
-  std::map<std::string, std::string> attributes;
-  std::map<std::string, Node> children;
-};
+int type_of(const std::string& key) {
+  for (const testing_support::DemoMiniGame& game : testing_support::DemoMiniGames())
+    if (key == game.key) return game.type;
+  fail("no demo mini-game " + key);
+}
 
-void write(std::string& out, const std::string& name, const Node& node) {
-  out += "<" + name;
-  for (const auto& [attribute, value] : node.attributes) {
-    out += " " + attribute + "=\"";
-    for (char c : value) {
-      if (c == '"')
-        out += "&quot;";
-      else if (c == '&')
-        out += "&amp;";
-      else if (c == '<')
-        out += "&lt;";
-      else
-        out += c;
-    }
-    out += "\"";
+// Each number of `value` (numbers between ";") changed by `change`, a whole number staying whole;
+// empty when one part is no number.
+template <typename Change>
+std::string each_number(const std::string& value, Change change) {
+  std::string out;
+  size_t from = 0;
+  while (true) {
+    const size_t end = std::min(value.find(';', from), value.size());
+    const std::string part = value.substr(from, end - from);
+    char* stop = nullptr;
+    const double number = std::strtod(part.c_str(), &stop);
+    if (part.empty() || stop == part.c_str() || *stop != '\0') return {};
+    const double changed = change(number);
+    const bool whole = part.find_first_of(".eEnN") == std::string::npos;
+    out += whole ? std::to_string(static_cast<long long>(std::llround(changed))) : std::to_string(changed);
+    if (end == value.size()) return out;
+    out += ';';
+    from = end + 1;
   }
-  out += ">";
-  for (const auto& [child, sub] : node.children) write(out, child, sub);
-  out += "</" + name + ">";
 }
 
-std::string document(const std::map<std::string, std::string>& values) {
-  Node root;
-  for (const auto& [key, value] : values) {
-    const size_t at = key.find("/@");
-    if (at == std::string::npos) continue;
-    Node* node = &root;
-    size_t start = 0;
-    while (start < at) {
-      const size_t slash = key.find('/', start);
-      const size_t end = slash == std::string::npos || slash > at ? at : slash;
-      node = &node->children[key.substr(start, end - start)];
-      start = end + 1;
-    }
-    node->attributes[key.substr(at + 2)] = value;
+// A value of the kind `how` picks, `n` giving its number; `was` is the attribute's value so far.
+std::string value_of(uint8_t how, uint8_t n, const std::string& was) {
+  if (how >= 200) {
+    // The attribute's own numbers times 0 to 8, or moved by -512 to 508.
+    const std::string changed =
+        how < 228 ? each_number(was, [n](double v) { return v * n / 32.0; })
+                  : each_number(was, [n](double v) { return v + (static_cast<int>(n) - 128) * 4.0; });
+    if (!changed.empty()) return changed;
   }
-  std::string out = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
-  write(out, "mini_games", root);
-  return out;
-}
-
-// A value of the kind `how` picks, `n` giving its number.
-std::string value_of(uint8_t how, uint8_t n) {
   const int small = static_cast<int>(n) * 9 - 64;
   switch (how % 18) {
     case 0: return "0";
@@ -134,173 +114,68 @@ std::string value_of(uint8_t how, uint8_t n) {
   }
 }
 
-struct Kind {
-  const char* key;
-  // Reads the settings and, where the kind runs without pictures, makes and plays the game with
-  // the presses `play` gives it.
-  std::function<void(const gleam::XmlAttributesReader&, const std::string& path, const std::function<void(gleam::MiniGameBase&, Point&)>& play)>
-      build;
+// The demo's skin, a folder of this process for the written document, and what the run reached,
+// made at the first input.
+struct World {
+  World() : left(platform::current_folder()), folder(std::filesystem::temp_directory_path() / ("mini_game_settings_fuzz_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(folder);
+    // The fuzzer's own paths (given relative on a command line) stay valid between inputs; each
+    // input runs from the repository's folder.
+    platform::set_current_folder(left);
+  }
+  std::string left;
+  std::filesystem::path folder;
+  testing_support::DemoMiniGameSkin skin;
+  testing_support::MiniGameReach reach{std::vector<std::string>(std::begin(kKinds), std::end(kKinds))};
 };
 
-Point g_mouse;
-
-// The lock test's skin under the demo's names: the lock's code and symbols, its digits font, its
-// roller body of four frames, and every caption of the associations one box in that font.
-class StandInSkin : public combination_lock::test::LockSkin {
- public:
-  StandInSkin() {
-    texts = {{"menu/attic_lock", u"12"},
-             {"menu/attic_lock/rollers/roller0", u"0123"},
-             {"menu/attic_lock/rollers/roller1", u"0123"}};
-  }
-  Gleam::Font* find_font(const std::string& /*id*/) override { return &font; }
-  Gleam::Font* font_at(const std::string& /*path*/) override { return &font; }
-  math::Dimensions2 dimensions(const std::string& /*path*/) override { return {200, 20}; }
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
-    if (file != "data/gui/MiniGames/lock/roller") return LockSkin::get_image_ptr(file, no_cache);
-    auto image = std::make_shared<Gleam::MemoryImage>();
-    image->filePath = file;
-    image->CreateBlank(combination_lock::test::kBodyW, combination_lock::test::kBodyH * body_frames);
-    image->ClearAll();
-    return image;
-  }
-};
-
-const std::vector<Kind>& kinds() {
-  static const std::vector<Kind> all = {
-      {"cellar_pipes",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
-         auto s = std::make_shared<pipe::PipeSettings>(r, "cellar_pipes", [] { return g_mouse; }, nullptr);
-         pipe::PipeConnection game;
-         game.create(s, nullptr);
-         play(game, g_mouse);
-       }},
-      {"orchard_match_lines",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
-         auto s = std::make_shared<match_lines::MatchLinesSettings>(r, "orchard_match_lines", [] { return g_mouse; },
-                                                                     nullptr);
-         match_lines::MatchLines game;
-         game.create(s, nullptr);
-         play(game, g_mouse);
-       }},
-      {"orchard_rotation",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
-         auto s = std::make_shared<puzzle_rotation::PuzzleRotationSettings>(r, "orchard_rotation",
-                                                                            [] { return g_mouse; });
-         s->mouse_position = [] { return g_mouse; };
-         puzzle_rotation::PuzzleRotation game;
-         game.create(s, nullptr);
-         play(game, g_mouse);
-       }},
-      {"loft_board",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         auto s = std::make_shared<board_recovery::BoardRecoverySettings>(r, "loft_board", [] { return g_mouse; });
-         board_recovery::BoardRecovery game;
-         game.create(s, nullptr);
-       }},
-      {"twins_pick_lock",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         pick_lock::PickLockSettings s(r, "twins_pick_lock", nullptr, nullptr, nullptr, nullptr, nullptr);
-       }},
-      {"loft_walk",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         walk::WalkSettings s(r, "loft_walk", nullptr);
-       }},
-      {"cellar_pipe_move",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         pipe_move::PipeMoveSettings s;
-         s.read(r, "cellar_pipe_move");
-       }},
-      {"pantry_puzzle",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         puzzle::PuzzleSettings s;
-         s.read(r, "pantry_puzzle");
-       }},
-      {"pantry_places",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         restore_places::RestorePlacesSettings s;
-         s.read(r, "pantry_places");
-       }},
-      {"twins_carving",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         carving::CarvingSettings s(r, "twins_carving", nullptr, nullptr, nullptr, nullptr);
-       }},
-      {"study_radio",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto&) {
-         radio::RadioSettings s(r, "study_radio", nullptr);
-       }},
-      {"attic_gears",
-       [](const gleam::XmlAttributesReader&, const std::string& path, const auto&) {
-         gears::GearsSettings s(path, "attic_gears", nullptr, nullptr);
-       }},
-      {"study_associations",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
-         StandInSkin skin;
-         gleam::Control root;
-         auto s = std::make_shared<associations::AssociationsSettings>(&root, "menu/AssociationsScreen", r,
-                                                                        "study_associations", [] { return g_mouse; });
-         associations::Associations game;
-         game.create(s, nullptr);
-         play(game, g_mouse);
-       }},
-      {"attic_lock",
-       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
-         StandInSkin skin;
-         auto s = std::make_shared<combination_lock::CombinationLockSettings>(r, "attic_lock", [] { return g_mouse; });
-         combination_lock::CombinationLock game;
-         game.create(s, nullptr);
-         play(game, g_mouse);
-       }},
-  };
-  return all;
-}
-
-// A few hundred frames of presses and moves drawn from the seed.
-void play_frames(gleam::MiniGameBase& game, Point& mouse, unsigned seed) {
-  platform::srand(seed);
-  for (int frame = 0; frame < 300; ++frame) {
-    mouse = {platform::rand() % 1100 - 40, platform::rand() % 840 - 40};
-    switch (platform::rand() % 6) {
-      case 0: game.select_press(); break;
-      case 1: game.select_release(); break;
-      case 2: game.context_press(); break;
-      case 3: game.context_release(); break;
-      default: break;
-    }
-    game.update(1.0f / 30);
-    if (game.is_finished()) break;
-  }
+World& world() {
+  static World* the_world = [] {
+    // The repository's data by its full path: ctest runs the target from a folder of its own, and
+    // the skin moves into the repository's folder.
+    ::setenv("VAROK_TEST_DATA", VAROK_TEST_DATA_FOLDER, 0);
+    return new World();
+  }();
+  return *the_world;
 }
 
 }  // namespace
 
+// The program's crash report (linked in with it) takes the fatal signals first, and libFuzzer
+// leaves a handler it finds in place: a failing input would be reported but not kept.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  platform::remove_crash_hook();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const Kind& kind = kinds()[data[0] % kinds().size()];
-  const std::string prefix = std::string(kind.key) + "/";
+  World& w = world();
+  const std::string key = kKinds[data[0] % kKindCount];
+  const int type = type_of(key);
   std::vector<std::string> keys;
   std::map<std::string, std::string> values;
-  for (const auto& [key, value] : demo()) {
-    // The other kinds' settings stay out: only this kind is read.
-    if (key.rfind(prefix, 0) != 0 && key.find('/') != std::string::npos && key.substr(0, key.find('/')) != "pipe")
-      continue;
-    values[key] = value;
-    if (key.rfind(prefix, 0) == 0 || key.rfind("pipe/", 0) == 0) keys.push_back(key);
+  for (const auto& [k, value] : testing_support::DemoMiniGamesValues()) {
+    values[k] = value;
+    if (testing_support::DemoKeyOf(key, k)) keys.push_back(k);
   }
+  // What the input wrote, for the report of a failing board.
+  std::string written;
   size_t at = 1;
   for (; at + 4 <= size && !keys.empty(); at += 4) {
     const size_t pick = (static_cast<size_t>(data[at]) | static_cast<size_t>(data[at + 1]) << 8) % keys.size();
-    values[keys[pick]] = value_of(data[at + 2], data[at + 3]);
+    values[keys[pick]] = value_of(data[at + 2], data[at + 3], values[keys[pick]]);
+    written += "\n  " + keys[pick] + "=\"" + values[keys[pick]] + "\"";
   }
   unsigned seed = 1;
   for (; at < size; ++at) seed = seed * 31 + data[at];
+  testing_support::WriteMiniGamesDocument(w.folder.string(), values);
+  const testing_support::InRepositoryFolder in_repository;
 
-  static const std::string path = "/tmp/mini_game_settings_fuzz_" + std::to_string(getpid()) + ".xml";
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << document(values);
-  gleam::XmlAttributesReader reader;
-  if (!reader.load(path, false)) return 0;
   try {
-    kind.build(reader, path, [seed](gleam::MiniGameBase& game, Point& mouse) { play_frames(game, mouse, seed); });
+    const testing_support::MiniGameVerdict verdict = testing_support::HoldToTheOracles(&w.skin, type, key, seed);
+    w.reach.played(key, verdict.frames);
+    if (!verdict.fault.empty()) fail(verdict.fault + ", the input writing:" + written);
   } catch (const game::gui::MiniGameSettingsError&) {
     // Refused with its key: as it should be.
   }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "logic/XmlValue.h"
 #include "logic/XmlValues.h"
@@ -16,10 +17,8 @@ namespace {
 
 float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
-// A speed or an acceleration of 0 never arrives, and one a little above it not within a minute:
-// both have a least value above zero, and a greatest one that still moves by whole steps. A saved
-// one may be 0 (a parameter the document lacked, which ends the move at once).
-constexpr Range<float> rate{0.01f, 100000.0f};
+constexpr Range<float> rate = mover_rate;
+// A saved rate may be 0 (a parameter the document lacked, which ends the move at once).
 constexpr Range<float> saved_rate{0.0f, 100000.0f};
 constexpr Range<float> saved_signed_rate{-100000.0f, 100000.0f};
 // A moved value and its target: any finite number a move between two places could reach.
@@ -32,6 +31,19 @@ float document_rate(const gleam::XmlAttributesReader& reader, const std::string&
 }
 
 }  // namespace
+
+float mover_seconds(float distance, const Mover1DParams& p) {
+  const float d = std::fabs(distance);
+  if (d == 0) return 0;
+  const float a = p.accel_abs, v = p.speed_max_abs, b = p.back_accel_abs;
+  if (!(a > 0) || !(v > 0)) return std::numeric_limits<float>::infinity();
+  const float speeding = v * v / (2 * a);
+  if (!(b > 0)) return d <= speeding ? std::sqrt(2 * d / a) : v / a + (d - speeding) / v;
+  const float braking = v * v / (2 * b);
+  if (d >= speeding + braking) return v / a + v / b + (d - speeding - braking) / v;
+  const float peak = std::sqrt(2 * d * a * b / (a + b));
+  return peak / a + peak / b;
+}
 
 void Mover1DParams::write(io::OStream& out) const {
   out.write_u8(0);

@@ -4,6 +4,7 @@
 // picture slide with it.
 #include <string>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/Stream.h"
 
 namespace varok::gleam {
@@ -12,6 +13,11 @@ class XmlAttributesReader;
 }  // namespace varok::gleam
 
 namespace varok::game::lib {
+
+// A speed or an acceleration read from a document: 0 never arrives; past the high end a move no
+// longer goes by whole steps. Whether a rate above the low end arrives soon enough depends on the
+// way it goes (mover_seconds).
+inline constexpr Range<float> mover_rate{0.01f, 100000.0f};
 
 // Magnitudes: units per second squared, per second, per second squared.
 struct Mover1DParams {
@@ -24,6 +30,11 @@ struct Mover1DParams {
   void read(io::IStream& in);
   friend bool operator==(const Mover1DParams&, const Mover1DParams&) = default;
 };
+
+// Seconds a move of the parameters takes over `distance` from rest: up to speed, on at it, braked
+// to a stop on the target (without braking it stops there at speed); infinity for a move that
+// never gains speed.
+float mover_seconds(float distance, const Mover1DParams& params);
 
 class Mover1D {
  public:

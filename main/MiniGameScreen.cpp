@@ -212,6 +212,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   game = std::move(made.game);
   game->create(made.settings, mini_game_has_precomputed_data(type) ? data.precompute_data
                                                                    : std::shared_ptr<gleam::MiniGamePrecomputeDataBase>());
+  game->require_playable();
   // A kind whose finished test cannot answer (the painter has no game) is refused here, before a
   // frame of it, the campaign's clock or a game action could run; so is one that its settings
   // make won before any move.

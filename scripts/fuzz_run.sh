@@ -25,11 +25,17 @@ name="${target##*/}"
 status=0
 corpora=("$corpus")
 if [ -n "$kept" ] && [ -d "$kept" ]; then corpora+=("$kept"); fi
-"$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/${name%_fuzz}-" \
+# An input that runs for more than a minute, or a run that grows past 2 GB, is a failure with its
+# input kept, as a crash is: a reader's time and memory stay bounded by its input.
+"$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$artifacts/${name%_fuzz}-" \
   "$scratch/found" "${corpora[@]}" >"$scratch/run.log" 2>&1 || status=$?
 tail -n 12 "$scratch/run.log"
 if [ "$status" -ne 0 ]; then
   echo "$name found a failure (exit $status); its input is in $artifacts"
-  grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/run.log" || true
+  # What the target said of the input comes just before the fuzzer's report of it.
+  grep -m 1 -B 12 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/run.log" || true
+  # libFuzzer exits 77 on a finding, which ctest takes for the skip that 77 means here.
+  if [ "$status" -eq 77 ]; then status=1; fi
 fi
 exit "$status"

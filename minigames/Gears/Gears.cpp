@@ -1,7 +1,11 @@
 #include "minigames/Gears/Gears.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
@@ -61,6 +65,35 @@ struct Gears::Impl {
   std::shared_ptr<Gleam::Image> border_image;
   std::shared_ptr<Gleam::Image> cover_image;
   game::lib::Mover1D cover_mover;
+
+  // The axles by square cells as wide as two gears of the largest kind side by side: whatever
+  // meshes with a gear on an axle, or stands too near it, stands in its cell or the eight about
+  // it. Searching every axle for each gear's neighbours made frames of seconds at the caps.
+  float cell = 1;
+  std::unordered_map<int64_t, std::vector<size_t>> index;
+  static int64_t cell_key(int64_t x, int64_t y) {
+    return static_cast<int64_t>((static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xFFFFFFFFu));
+  }
+  int64_t cell_of(float v) const { return static_cast<int64_t>(std::floor(v / cell)); }
+  void index_points() {
+    index.clear();
+    float largest = 1;
+    for (unsigned k = 0; k < settings->gear_kinds.size(); ++k) largest = std::max(largest, settings->outer_radius(k));
+    cell = 2 * largest + settings->tooth_h + 1;
+    for (size_t i = 0; i < points.size(); ++i)
+      index[cell_key(cell_of(points[i].position.x), cell_of(points[i].position.y))].push_back(i);
+  }
+  // Each axle near the place (and some farther), in no order.
+  template <class Visit>
+  void near(Vector2F at, Visit visit) const {
+    const int64_t x = cell_of(at.x), y = cell_of(at.y);
+    for (int64_t dy = -1; dy <= 1; ++dy)
+      for (int64_t dx = -1; dx <= 1; ++dx) {
+        const auto it = index.find(cell_key(x + dx, y + dy));
+        if (it == index.end()) continue;
+        for (size_t i : it->second) visit(i);
+      }
+  }
 };
 
 Gears::Gears() : m(std::make_unique<Impl>()) {}
@@ -87,6 +120,7 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
   m->settings = settings;
   const GearsSettings& s = *settings;
   for (const Vector2F& p : s.points) m->points.push_back({p, {}});
+  m->index_points();
 
   // A board whose gears or axles cannot be seen cannot be played: a settings error, so that the
   // action stays open and the program goes on.
@@ -158,6 +192,50 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
   if (s.cover_params.inited) m->cover_mover.start(0, 1, s.cover_params.move_params);
 }
 
+void Gears::require_playable() const {
+  if (!m->settings) return;
+  const GearsSettings& s = *m->settings;
+  using game::gui::MiniGameSettingsError;
+  // The axles and the tray lie where the player lays and takes the gears.
+  for (size_t n = 0; n < s.points.size(); ++n)
+    game::gui::require_in_window({s.points[n].x, s.points[n].y, s.points[n].x, s.points[n].y}, "An axle",
+                                 s.key + "/points/@point" + std::to_string(n), "");
+  game::gui::require_in_window({static_cast<float>(s.field_left), static_cast<float>(s.field_top),
+                                static_cast<float>(s.field_right), static_cast<float>(s.field_bottom)},
+                               "The tray", s.key + "/game_field/@max", "");
+  // A gear is taken by its hub, where the player sees it.
+  for (unsigned k = 0; k < s.gear_kinds.size(); ++k) {
+    const std::string key = s.key + "/gears/gear" + std::to_string(k) + "/@image";
+    Gleam::Image* image = m->gear_images[k].get();
+    game::gui::require_picture(image, 1, s.gears_images_dir + "/" + s.gear_kinds[k].image, key, s.gear_kinds[k].image);
+    if (image->GetPixel(image->Width() / 2, image->Height() / 2).alpha <= 249)
+      throw MiniGameSettingsError("A gear's picture is clear at its hub, where it is taken", key, s.gear_kinds[k].image);
+  }
+  // The tray's gears lie in the window, none over the next, where the player takes each alone.
+  const Gear* above = nullptr;
+  for (const std::shared_ptr<Gear>& gear : m->gears) {
+    if (gear->state() != Gear::free_state) continue;
+    const float r = s.outer_radius(gear->kind());
+    game::gui::require_in_window({gear->position().x - r, gear->position().y - r, gear->position().x + r,
+                                  gear->position().y + r},
+                                 "A gear in the tray", s.key + "/game_field/@max", "");
+    if (above != nullptr && (gear->position() - above->position()).length() < r + s.outer_radius(above->kind()))
+      throw MiniGameSettingsError("The tray is too short for its gears: they lie over each other",
+                                  s.key + "/game_field/@max", "");
+    above = gear.get();
+  }
+  // A gear let go near an axle lands on that axle alone.
+  float nearest = INFINITY;
+  for (size_t i = 0; i < m->points.size(); ++i)
+    for (size_t j = i + 1; j < m->points.size(); ++j)
+      nearest = std::min(nearest, (m->points[i].position - m->points[j].position).length());
+  game::gui::require_tolerance(s.attach_distance, nearest, "The attach distance", s.key + "/gear_attach/@distance",
+                               std::to_string(s.attach_distance));
+  if (chain_plan().empty())
+    throw MiniGameSettingsError("No chain of the tray's gears over the axles links the start to the finish",
+                                s.key + "/gears/gear0/@num", std::to_string(s.gear_nums.empty() ? 0 : s.gear_nums[0]));
+}
+
 const GearsSettings& Gears::settings() const { return *m->settings; }
 
 std::shared_ptr<Gleam::Image> Gears::gear_image(unsigned kind) const {
@@ -215,8 +293,11 @@ bool Gears::point_pair_meshes(size_t i, size_t j, bool attached_only) const {
 
 std::vector<size_t> Gears::neighbour_points(size_t i, bool attached_only) const {
   std::vector<size_t> out;
-  for (size_t j = 0; j < m->points.size(); ++j)
+  m->near(m->points[i].position, [&](size_t j) {
     if (point_pair_meshes(i, j, attached_only)) out.push_back(j);
+  });
+  // In the points' order, as the search over every axle found them.
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -247,6 +328,68 @@ bool Gears::connected(size_t from, size_t to, bool attached_only) const {
   return false;
 }
 
+std::vector<std::pair<size_t, unsigned>> Gears::chain_plan() const {
+  if (!m->settings) return {};
+  const GearsSettings& s = *m->settings;
+  const std::vector<GearPoint>& points = m->points;
+  std::vector<int> kind_at(points.size(), -1);
+  std::vector<unsigned> left(s.gear_kinds.size(), 0);
+  for (const std::shared_ptr<Gear>& gear : m->gears)
+    if (gear->state() == Gear::free_state && gear->kind() < left.size()) ++left[gear->kind()];
+  for (size_t i = 0; i < points.size(); ++i)
+    if (const std::shared_ptr<Gear> gear = points[i].occupant.lock()) kind_at[i] = static_cast<int>(gear->kind());
+  // The gears the start turns, and the tail of the chain laid from it.
+  std::vector<char> chain(points.size(), 0);
+  for (size_t i = 0; i < points.size(); ++i)
+    chain[i] = kind_at[i] >= 0 && connected(s.start_point, i, false) ? 1 : 0;
+  std::vector<std::pair<size_t, unsigned>> plan;
+  int budget = 20000;
+  const std::function<bool(size_t)> lay = [&](size_t tail) -> bool {
+    bool found = false;
+    m->near(points[tail].position, [&](size_t q) {
+      if (found || kind_at[q] >= 0 || --budget < 0) return;
+      for (unsigned k = 0; k < left.size() && !found; ++k) {
+        if (left[k] == 0) continue;
+        const float base = s.base_radius(k), outer = s.outer_radius(k);
+        if (!gears_mesh(base, s.base_radius(static_cast<unsigned>(kind_at[tail])), s.tooth_h,
+                        (points[q].position - points[tail].position).length_squared()))
+          continue;
+        bool room = true, finish = false;
+        int joined = 0;
+        m->near(points[q].position, [&](size_t j) {
+          if (j == q) return;
+          const float d2 = (points[j].position - points[q].position).length_squared();
+          if (d2 < outer * outer) room = false;
+          if (kind_at[j] < 0) return;
+          const float other = s.base_radius(static_cast<unsigned>(kind_at[j]));
+          if (d2 < (base + other + s.tooth_h) * (base + other + s.tooth_h)) room = false;
+          if (!gears_mesh(base, other, s.tooth_h, d2)) return;
+          if (chain[j] != 0) ++joined;
+          if (j == s.finish_point) finish = true;
+        });
+        if (!room || joined != 1) continue;
+        plan.emplace_back(q, k);
+        if (finish) {
+          found = true;
+          return;
+        }
+        kind_at[q] = static_cast<int>(k);
+        chain[q] = 1;
+        --left[k];
+        found = lay(q);
+        ++left[k];
+        chain[q] = 0;
+        kind_at[q] = -1;
+        if (!found) plan.pop_back();
+      }
+    });
+    return found;
+  };
+  for (size_t i = 0; i < points.size(); ++i)
+    if (chain[i] != 0 && lay(i)) return plan;
+  return {};
+}
+
 bool Gears::is_driven(const Gear& gear) const {
   const int p = point_of(gear);
   return gear.state() == Gear::attached && m->settings->start_speed != 0 && p >= 0 &&
@@ -266,17 +409,18 @@ int Gears::snap_point(const Gear& gear) const {
       continue;
     bool room = true;
     std::vector<size_t> meshing;
-    for (size_t j = 0; j < m->points.size() && room; ++j) {
-      if (j == at) continue;
+    m->near(point.position, [&](size_t j) {
+      if (j == at || !room) return;
       const float d2 = (m->points[j].position - point.position).length_squared();
       if (d2 < outer * outer) room = false;
       const std::shared_ptr<Gear> occupant = m->points[j].occupant.lock();
-      if (!occupant) continue;
+      if (!occupant) return;
       const float apart = base + s.base_radius(occupant->kind()) + s.tooth_h;
       if (d2 < apart * apart) room = false;
       if (gears_mesh(base, s.base_radius(occupant->kind()), s.tooth_h, d2)) meshing.push_back(j);
-    }
+    });
     if (!room) continue;
+    std::sort(meshing.begin(), meshing.end());
     // A gear meshing with two gears already joined would close a ring, which could never turn.
     bool ring = false;
     for (size_t k = 0; k < meshing.size() && !ring; ++k)
@@ -354,7 +498,10 @@ void Gears::on_select_release() {
   if (!m->settings) return;
   for (const std::shared_ptr<Gear>& gear : m->gears) {
     if (!gear->held()) continue;
-    if (m->mode == 1 && snap_point(*gear) < 0) m->points.push_back({gear->position(), {}});
+    if (m->mode == 1 && snap_point(*gear) < 0) {
+      m->points.push_back({gear->position(), {}});
+      m->index_points();
+    }
     gear->release();
     break;
   }
@@ -375,6 +522,7 @@ void Gears::prune_free_points() {
     m->points[i] = std::move(m->points[last]);
     m->points.pop_back();
   }
+  m->index_points();
 }
 
 void Gears::draw(Gleam::Graphics& g) {

@@ -5,6 +5,7 @@
 // points written out.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "minigames/Gears/GearTeeth.h"
@@ -35,6 +36,9 @@ class Gears : public gleam::MiniGameBase {
               std::shared_ptr<gleam::MiniGamePrecomputeDataBase> precomputed) override;
   void draw(Gleam::Graphics& g) override;
   bool is_finished() override;
+  // The axles, the tray and its gears lie in the window, each gear can be taken by its hub and
+  // laid on an axle alone, and the tray's gears can chain the start to the finish.
+  void require_playable() const override;
   void clear();
 
   // Developer switches: 0 play, 1 edit.
@@ -63,6 +67,12 @@ class Gears : public gleam::MiniGameBase {
   std::vector<size_t> neighbour_points(size_t i, bool attached_only) const;
   std::vector<std::shared_ptr<Gear>> neighbours(const Gear& gear, bool attached_only) const;
   bool connected(size_t from, size_t to, bool attached_only) const;
+  // A way to link the ends from the board as it stands: the free axles in the order to lay them,
+  // each with the kind of the tray's free gears to lay there, so that each gear meshes with the
+  // last one laid (the start's first), takes the room an axle asks and closes no ring, and the
+  // last meshes with the finish's. Empty when the tray's gears make no such chain (a search of
+  // bounded length: a board too tangled for it counts as none).
+  std::vector<std::pair<size_t, unsigned>> chain_plan() const;
   bool is_driven(const Gear& gear) const;
   int snap_point(const Gear& gear) const;
   int nearest_free_point(const Gear& gear) const;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
+#include "minigames/Gears/GearTeeth.h"
 #include "platform/FileSystem.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -27,19 +27,11 @@ constexpr unsigned kTrayGearsMax = 256;
 // sums stay within an int.
 constexpr float kFarthestPixel = 100000;
 
-Vector2F float_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return game::logic::string_to_vector2f(reader.value(key));
-}
-
 namespace mb = game::gui::mini_game_bounds;
 
 // An axle or a shadow's shift: on the screen.
 Vector2F screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const Vector2F p = float_point(reader, key);
-  if (!mb::screen_place_f.contains(p.x) || !mb::screen_place_f.contains(p.y))
-    throw MiniGameSettingsError("Both numbers of the point lie in " + range_text(mb::screen_place_f), key,
-                                reader.value(key));
-  return p;
+  return game::gui::attr_point_f(reader, key, mb::screen_place_f);
 }
 
 // A gear's move: its speeds are checked above 0 below with their own words.
@@ -80,11 +72,9 @@ void GearsSettings::reread() {
   shadow_shift_free = screen_point(reader, key + "/gear_shadow_shift/@free");
   shadow_shift_attached = screen_point(reader, key + "/gear_shadow_shift/@attached");
   alpha_min = attr_float(reader, key + "/gears/@alpha_min", kToothPixels);
-  const Vector2F field_min = float_point(reader, key + "/game_field/@min");
-  const Vector2F field_max = float_point(reader, key + "/game_field/@max");
-  for (const auto& [corner, v] : {std::pair{"/game_field/@min", field_min}, std::pair{"/game_field/@max", field_max}})
-    require(std::fabs(v.x) <= kFarthestPixel && std::fabs(v.y) <= kFarthestPixel,
-            "The tray's corner lies within 100000 pixels", reader, key + corner);
+  constexpr Range<float> far{-kFarthestPixel, kFarthestPixel};
+  const Vector2F field_min = game::gui::attr_point_f(reader, key + "/game_field/@min", far);
+  const Vector2F field_max = game::gui::attr_point_f(reader, key + "/game_field/@max", far);
   field_left = static_cast<int>(field_min.x);
   field_top = static_cast<int>(field_min.y);
   field_right = static_cast<int>(field_max.x);
@@ -120,14 +110,15 @@ void GearsSettings::reread() {
   if (reader.exists(cover + "/@pos_src")) {
     cover_params.pos_src = game::gui::attr_point(reader, cover + "/@pos_src", mb::screen_place);
     cover_params.pos_dst = game::gui::attr_point(reader, cover + "/@pos_dst", mb::screen_place);
-    cover_params.move_params = game::gui::attr_mover_params(reader, cover + "/move_params");
+    cover_params.move_params = game::gui::attr_mover_params(reader, cover + "/move_params", 1);
     cover_params.inited = true;
   }
 
   // The tooth arithmetic divides by the base radius and by the tooth's angular width.
   require(std::isfinite(tooth_l0) && tooth_l0 > 0, "A tooth is longer than 0", reader, key + "/gears/tooth/@l0");
   require(std::isfinite(tooth_d) && tooth_d >= 0, "A gap between teeth is 0 or more", reader, key + "/gears/tooth/@d");
-  require(std::isfinite(tooth_h) && tooth_h >= 0, "A tooth's height is 0 or more", reader, key + "/gears/tooth/@h");
+  // Two gears mesh where their teeth overlap: teeth of no height never do.
+  require(std::isfinite(tooth_h) && tooth_h >= 1, "A tooth rises a pixel or more", reader, key + "/gears/tooth/@h");
   // The teeth outline draws the top in whole pixels of the gear's picture.
   require(std::fabs(tooth_l1) <= 2 * kOuterRadiusMax, "A tooth's top fits the gear's picture", reader,
           key + "/gears/tooth/@l1");
@@ -157,6 +148,15 @@ void GearsSettings::reread() {
   require(std::isfinite(acceleration) && acceleration > 0, "A gear's move speeds up by more than 0", reader,
           key + "/gear_attach/@acceleration");
   require(std::isfinite(start_speed), "The start gear turns at a number", reader, key + "/ends/start/@speed");
+  // A gear glides onto its axle and back to the tray within the rest time.
+  GearMove move{0, initial_speed};
+  float seconds = 0;
+  while (move.progress < 1 && seconds <= mb::rest_seconds) {
+    step_gear_move(move, {acceleration, back_acceleration, speed_max}, mb::step_seconds);
+    seconds += mb::step_seconds;
+  }
+  game::gui::require_rest_within(seconds, "A gear's glide takes longer", key + "/gear_attach/@speed_max",
+                                 reader.value(key + "/gear_attach/@speed_max"));
 }
 
 float GearsSettings::base_radius(unsigned kind) const {

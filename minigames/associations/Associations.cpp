@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "minigames/associations/AssociationElement.h"
@@ -66,6 +67,43 @@ void Associations::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     auto answer = std::make_shared<AssociationAnswer>(*this, s.skin_path + "/answer", s.answer_key(n), n);
     answer->set_position_at_once(step(s.answers_pos, s.answers_interval, n));
     m->elements.push_back(std::move(answer));
+  }
+  require_apart();
+}
+
+void Associations::require_apart() const {
+  const AssociationsSettings& s = *m->settings;
+  // Every caption where it starts, and each answer where it rests beside its question.
+  struct Place {
+    math::Rect2<int> box;
+    std::string key;
+  };
+  std::vector<Place> places;
+  for (const AssociationQuestion* q : questions()) places.push_back({q->rect(), s.key + "/questions/@interval"});
+  for (const AssociationAnswer* a : answers()) places.push_back({a->rect(), s.key + "/answers/@interval"});
+  const std::vector<AssociationAnswer*> all_answers = answers();
+  const std::vector<AssociationQuestion*> all_questions = questions();
+  for (size_t q = 0; q < s.answers_right.size() && q < all_questions.size(); ++q) {
+    const AssociationAnswer* a = all_answers[static_cast<size_t>(s.answers_right[q])];
+    const math::Point2<int> at = all_questions[q]->position() + s.answer_shift;
+    places.push_back({{at, {a->rect().width(), a->rect().height()}}, s.key + "/questions/@answer_shift"});
+  }
+  for (size_t i = 0; i < places.size(); ++i) {
+    const math::Rect2<int>& b = places[i].box;
+    // A caption's box and words come from the screen's skin: without either there is nothing to
+    // see or press.
+    if (b.width() < 1 || b.height() < 1)
+      throw game::gui::MiniGameSettingsError("A caption has no box and no words in the screen's skin",
+                                             s.key + "/@screen_skin_name", s.skin_path);
+    game::gui::require_in_window({static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.right),
+                                  static_cast<float>(b.bottom)},
+                                 "A caption", places[i].key, "");
+    // The player clicks each caption alone: none lies over another.
+    for (size_t j = 0; j < i; ++j) {
+      const math::Rect2<int>& c = places[j].box;
+      if (b.left < c.right && c.left < b.right && b.top < c.bottom && c.top < b.bottom)
+        throw game::gui::MiniGameSettingsError("Two captions lie over each other", places[i].key, "");
+    }
   }
 }
 

@@ -64,6 +64,9 @@ class Associations : public gleam::MiniGameBase {
  private:
   void pair(AssociationQuestion& question, AssociationAnswer& answer);
   void swap(AssociationAnswer& a, AssociationAnswer& b);
+  // Every caption where it starts, and each right answer where it rests beside its question, lies
+  // in the window and over no other: else MiniGameSettingsError.
+  void require_apart() const;
 
   struct Impl;
   std::unique_ptr<Impl> m;

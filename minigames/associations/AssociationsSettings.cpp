@@ -20,13 +20,15 @@ math::Point2<int> point_of(const gleam::XmlAttributesReader& reader, const std::
 
 // Questions and answers are language texts shown in one column each: far fewer than this.
 constexpr int kAnswersMax = 1024;
+constexpr float kWindowDiagonal = 1280;
 
 }  // namespace
 
 AssociationsSettings::AssociationsSettings(gleam::Control* root, std::string skin_path_,
-                                           const gleam::XmlAttributesReader& reader, const std::string& key,
+                                           const gleam::XmlAttributesReader& reader, const std::string& key_,
                                            std::function<math::Point2<int>()> position)
-    : screen_root(root),
+    : key(key_),
+      screen_root(root),
       skin_path(std::move(skin_path_)),
       lang_xml_path(game::gui::attr_string(reader, key + "/@lang_xml_path")),
       graphics_dir(game::gui::attr_string(reader, key + "/@graphics_dir")),
@@ -36,7 +38,8 @@ AssociationsSettings::AssociationsSettings(gleam::Control* root, std::string ski
       answer_shift(point_of(reader, key + "/questions/@answer_shift")),
       answers_pos(point_of(reader, key + "/answers/@pos")),
       answers_interval(point_of(reader, key + "/answers/@interval")),
-      answer_move(game::gui::attr_mover_params(reader, key + "/answers")) {
+      // An answer glides at most across the window.
+      answer_move(game::gui::attr_mover_params(reader, key + "/answers", kWindowDiagonal)) {
   mouse_position = std::move(position);
   for (int n = 0; n < kAnswersMax; ++n) {
     const std::string at = key + "/answers_right/@question_" + std::to_string(n);
@@ -64,6 +67,13 @@ AssociationsSettings::AssociationsSettings(gleam::Control* root, std::string ski
           reader.value(at));
     if (!named.insert(answer).second)
       throw game::gui::MiniGameSettingsError("One answer is named right for two questions", at, reader.value(at));
+  }
+  // A question without its right answer would count as right untouched, and a game of none be won
+  // by the first check.
+  if (questions == 0 || static_cast<int>(answers_right.size()) < questions) {
+    const std::string at = key + "/answers_right/@question_" + std::to_string(answers_right.size());
+    throw game::gui::MiniGameSettingsError("Each of the " + std::to_string(questions) + " questions names its right answer",
+                                           at, reader.value(at));
   }
 }
 

@@ -32,6 +32,8 @@ class AssociationsSettings : public gleam::MiniGameSettingsBase {
   std::string question_key(int n) const { return lang_xml_path + "/question_" + std::to_string(n); }
   std::string answer_key(int n) const { return lang_xml_path + "/answer_" + std::to_string(n); }
 
+  // The game's key, for reports.
+  std::string key;
   gleam::Control* screen_root = nullptr;
   std::string skin_path;
   // K/@lang_xml_path

@@ -1,5 +1,7 @@
 #include "minigames/board_recovery/BoardRecoveryLine.h"
 
+#include <vector>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
@@ -40,6 +42,51 @@ BoardRecoveryLine::BoardRecoveryLine(BoardRecovery& game, size_t index) : m_owne
 }
 
 BoardRecoveryLine::~BoardRecoveryLine() = default;
+
+bool BoardRecoveryLine::traceable() const {
+  const std::shared_ptr<Gleam::MemoryImage>& band = m_brush_effect.source();
+  const std::shared_ptr<Gleam::Image> marker = m_owner.image(m_ends[0]->marker_name("-normal"));
+  if (!band || !marker) return false;
+  const int w = band->width, h = band->height;
+  const uint32_t* bits = band->GetBits();
+  const auto on_band = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (bits[y * w + x] >> 24) != 0; };
+  // A pixel and its eight neighbours of the band: the centre line from it to a neighbour of the
+  // same stays more than a pixel from every pixel off the band.
+  const auto clear = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!on_band(x + dx, y + dy)) return false;
+    return true;
+  };
+  const auto marker_rect = [&](int end) {
+    const math::Point2<int> at = m_ends[static_cast<size_t>(end)]->position();
+    return math::Rect2<int>{at.x, at.y, at.x + marker->Width(), at.y + marker->Height()};
+  };
+  const math::Rect2<int> from = marker_rect(0), to = marker_rect(1);
+  std::vector<char> seen(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  std::vector<math::Point2<int>> open;
+  for (int y = std::max(from.top, 0); y < std::min(from.bottom, h); ++y)
+    for (int x = std::max(from.left, 0); x < std::min(from.right, w); ++x)
+      if (clear(x, y)) {
+        seen[static_cast<size_t>(y * w + x)] = 1;
+        open.push_back({x, y});
+      }
+  while (!open.empty()) {
+    const math::Point2<int> p = open.back();
+    open.pop_back();
+    if (to.contains(p.x, p.y)) return true;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = p.x + dx, y = p.y + dy;
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        char& flag = seen[static_cast<size_t>(y * w + x)];
+        if (flag != 0 || !clear(x, y)) continue;
+        flag = 1;
+        open.push_back({x, y});
+      }
+  }
+  return false;
+}
 
 math::Vector2<float> BoardRecoveryLine::mouse() const {
   const math::Point2<int> p = m_owner.mouse_position();

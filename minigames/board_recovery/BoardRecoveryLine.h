@@ -54,6 +54,10 @@ class BoardRecoveryLine {
 
   State state() const { return m_state; }
   size_t index() const { return m_index; }
+  // Whether a pixel of end 0's marker is joined to one of end 1's by pixels of the band whose eight
+  // neighbours are of the band too: a way the brush's centre line can follow, from pixel to pixel,
+  // without coming within a pixel of the band's edge.
+  bool traceable() const;
   int active_end() const { return m_active_end; }
   const End& end(int index) const { return *m_ends[static_cast<size_t>(index)]; }
   const BrushEffect& brush() const { return m_brush_effect; }

@@ -4,7 +4,6 @@
 
 #include "Core/MiniGamesXml.h"
 #include "logic/BrushParams.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
@@ -17,18 +16,15 @@ namespace {
 [[maybe_unused]] gleam::ConfigValueReadOnly<float> time_for_hint_config("board_recovery/@time_for_hint", 30.0f,
                                                                         Range<float>{0.5f, 3600.0f});
 
-// A place on the screen, written as floats and cut toward zero.
-math::Point2<int> truncated_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(key, ""));
-  const Range<float> range = game::gui::mini_game_bounds::screen_place_f;
-  if (!range.contains(p.x) || !range.contains(p.y))
-    throw game::gui::MiniGameSettingsError("Both numbers of the point lie in " + range_text(range), key,
-                                           reader.value(key, ""));
-  return {static_cast<int>(p.x), static_cast<int>(p.y)};
+// A place on the screen.
+math::Point2<int> screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  return game::gui::attr_point(reader, key, game::gui::mini_game_bounds::screen_place);
 }
 
-// Lines a player traces on one board: far fewer than this.
-constexpr size_t kLinesMax = 256;
+// Lines a player traces on one board: far fewer than this. Each keeps a copy of its picture and
+// a painted one, the window's size each.
+constexpr size_t kLinesMax = 16;
+constexpr float kBrushMax = 64;
 
 }  // namespace
 
@@ -42,15 +38,16 @@ BoardRecoverySettings::BoardRecoverySettings(const gleam::XmlAttributesReader& r
   for (size_t n = 0; n < kLinesMax; ++n) {
     const std::string line = key + "/lines/line" + std::to_string(n);
     if (!reader.exists(line + "/@end0_position") || !reader.exists(line + "/@end1_position")) break;
-    lines.push_back({truncated_point(reader, line + "/@end0_position"),
-                     truncated_point(reader, line + "/@end1_position"),
-                     truncated_point(reader, line + "/@indicator_pos")});
+    lines.push_back({screen_point(reader, line + "/@end0_position"),
+                     screen_point(reader, line + "/@end1_position"),
+                     screen_point(reader, line + "/@indicator_pos")});
   }
-  // The paint's falloff divides by the brush's radius; a brush past the largest size would take
-  // a band of its width across the picture at every step.
-  if (!(brush_size > 0 && game::lib::BrushParams::size_usable(brush_size)))
-    throw game::gui::MiniGameSettingsError("A board's brush has a size above 0 and at most " +
-                                               std::to_string(static_cast<int>(game::lib::BrushParams::kMaxSize)),
+  // The paint's falloff divides by the brush's radius, and every step of a stroke paints the
+  // brush's whole disc along it: a brush wider than a chalk line costs frames and paints nothing
+  // more.
+  if (!(brush_size >= 1 && brush_size <= kBrushMax))
+    throw game::gui::MiniGameSettingsError("A board's brush is a pixel across or more and at most " +
+                                               std::to_string(static_cast<int>(kBrushMax)),
                                            key + "/@brush_size", reader.value(key + "/@brush_size", ""));
   if (lines.empty())
     throw game::gui::MiniGameSettingsError("A board has at least one line with both ends",

@@ -1,6 +1,7 @@
 #include "minigames/carving/Carving.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Core/ImagesCache.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // A pixel of the marks' picture above this alpha is a mark.
 constexpr uint32_t kMarkAlphaAbove = 100;
+constexpr size_t kMarksMax = 256;
 constexpr const char* kStampSound = "data//sound//game//carving//stamp";
 
 std::shared_ptr<Gleam::MemoryImage> memory_image(const std::shared_ptr<Gleam::Image>& image) {
@@ -170,6 +172,18 @@ void Carving::create(std::shared_ptr<gleam::MiniGameSettingsBase> given,
     throw MiniGameSettingsError("The lower layer is " + size_text(*m->layer_lower) + ", the upper " +
                                     size_text(*m->layer_upper),
                                 lower_key, s.layer_lower_relative_path);
+  // The tablet the player carves and the pattern the player copies lie in the window.
+  game::gui::require_picture(m->original.get(), 1, s.original_path(), dir_key, s.graphics_dir);
+  game::gui::require_picture(m->layer_upper.get(), 1, s.layer_upper_path(), upper_key, s.layer_upper_relative_path);
+  const auto window_box = [](Point2I at, const Gleam::Image& picture) {
+    return math::Rect2<float>{static_cast<float>(at.x), static_cast<float>(at.y),
+                              static_cast<float>(at.x + picture.Width()), static_cast<float>(at.y + picture.Height())};
+  };
+  const auto text = [](Point2I at) { return std::to_string(at.x) + ";" + std::to_string(at.y); };
+  game::gui::require_in_window(window_box(s.layers_pos, *m->layer_upper), "The tablet", s.key + "/@layers_pos",
+                               text(s.layers_pos));
+  game::gui::require_in_window(window_box(s.original_pos, *m->original), "The pattern", s.key + "/@original_pos",
+                               text(s.original_pos));
   const uint32_t* bits = m->layer_upper->GetBits();
   m->upper_as_loaded.assign(bits, bits + static_cast<size_t>(m->layer_upper->Width()) * m->layer_upper->Height());
   m->layer_shadow = std::make_shared<Gleam::MemoryImage>(nullptr);
@@ -183,17 +197,35 @@ void Carving::create(std::shared_ptr<gleam::MiniGameSettingsBase> given,
     // complete before the first stamp.
     if (!picture)
       throw MiniGameSettingsError("The marks picture " + s.marks_path(n) + " cannot be loaded", dir_key, s.graphics_dir);
-    if (!same_size(*picture, *m->original)) expect_failed("image_size(*image) == image_size(*m->original)");
+    // Its marks lie on the pattern where the player sees them.
+    game::gui::require_same_size(*picture, *m->original, "The marks picture " + s.marks_path(n) + " and the pattern",
+                                 dir_key, s.graphics_dir);
     const uint32_t* pixels = picture->GetBits();
     for (int x = 0; x < picture->Width(); ++x)
       for (int y = 0; y < picture->Height(); ++y)
         if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(picture->Width()) + static_cast<size_t>(x)] >> 24) >
-            kMarkAlphaAbove)
+            kMarkAlphaAbove) {
+          // Each mark is a click of the player's: a picture of more is no pattern anyone carves.
+          if (m->marks[n].size() == kMarksMax)
+            throw MiniGameSettingsError("The marks picture " + s.marks_path(n) + " has more than " +
+                                            std::to_string(kMarksMax) + " marks",
+                                        dir_key, s.graphics_dir);
           m->marks[n].push_back({x, y});
+        }
     if (m->marks[n].empty())
       throw MiniGameSettingsError("The marks picture " + s.marks_path(n) + " has no opaque pixel to carve", dir_key,
                                   s.graphics_dir);
   }
+  // A stamp tells one mark from the next: within the reach of its own, never of two.
+  const math::Vector2<float> scale = mark_scale();
+  float nearest = INFINITY;
+  for (const auto& marks : m->marks)
+    for (size_t i = 0; i < marks.size(); ++i)
+      for (size_t j = i + 1; j < marks.size(); ++j)
+        nearest = std::min(nearest, std::max(std::fabs(static_cast<float>(marks[i].x - marks[j].x) * scale.x),
+                                             std::fabs(static_cast<float>(marks[i].y - marks[j].y) * scale.y)));
+  game::gui::require_tolerance(s.error_dist_max, nearest, "The reach of a stamp", s.key + "/@error_dist_max",
+                               std::to_string(s.error_dist_max));
   restore_tablet();
 }
 

@@ -9,6 +9,7 @@
 #include "minigames/combination_lock/CombinationLockSettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
 
@@ -68,6 +69,24 @@ void CombinationLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settin
   if (!m->rollers.empty() && m->rollers.front()->roller_rect().height() <= 0)
     throw game::gui::MiniGameSettingsError("The lock's roller body picture is lower than its frames are many",
                                            s.key + "/rollers/@image_num_rows", std::to_string(s.image_num_rows));
+  // The rollers the player turns lie in the window, none over another.
+  for (size_t i = 0; i < m->rollers.size(); ++i) {
+    const math::Rect2<int> r = m->rollers[i]->roller_rect();
+    const std::string key = s.key + "/rollers/roller" + std::to_string(i) + "/@position";
+    const std::string place = std::to_string(r.left) + ";" + std::to_string(r.top);
+    game::gui::require_in_window({static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                                  static_cast<float>(r.bottom)},
+                                 "A roller", key, place);
+    for (size_t j = 0; j < i; ++j) {
+      const math::Rect2<int> q = m->rollers[j]->roller_rect();
+      if (r.left < q.right && q.left < r.right && r.top < q.bottom && q.top < r.bottom)
+        throw game::gui::MiniGameSettingsError("A roller lies over roller " + std::to_string(j), key, place);
+    }
+  }
+  // The rollers start on their first symbols: a code of those would open the lock untouched.
+  if (code_matches())
+    throw game::gui::MiniGameSettingsError("The lock opens before any roller is turned", s.lang_xml_path,
+                                           to_narrow(gleam::skin_access().text(s.lang_xml_path)));
   game::lib::UniversalDrawer& drawer = m->complete_drawer;
   if (drawer.load(s.complete_animation.image_path, &m->resources))
     drawer.set_animation_params({s.complete_animation.play_time, 0, false});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TriangleVertex.h"
@@ -131,7 +132,7 @@ CombinationLockRoller::CombinationLockRoller(CombinationLock& lock, size_t index
     expect_failed(("Не загрузилась: " + s.reflex_path()).c_str());
   }
 
-  Gleam::Font* font = gleam::skin_access().font(s.font_id);
+  Gleam::Font* font = game::gui::require_font(s.font_id, s.key + "/rollers/@font_id");
   const std::u16string chars = lock.roller_chars(index);
   if (chars.empty()) expect_failed("!str.empty()");
   for (char16_t c : chars) m_symbol_images.push_back(render_symbol_image(font, c));

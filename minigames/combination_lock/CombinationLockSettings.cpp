@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -33,7 +32,7 @@ CombinationLockSettings::CombinationLockSettings(const gleam::XmlAttributesReade
       image_fname(attr_string(reader, key_ + "/rollers/@image_fname")),
       image_num_rows(attr_int(reader, key_ + "/rollers/@image_num_rows", {0, 4096})),
       font_id(attr_string(reader, key_ + "/rollers/@font_id")),
-      rotation_time(attr_float(reader, key_ + "/rollers/@rotation_time", bounds::effect_seconds)),
+      rotation_time(attr_float(reader, key_ + "/rollers/@rotation_time", game::gui::mini_game_bounds::motion_seconds)),
       radius(attr_float(reader, key_ + "/rollers/@radius", bounds::size_f)),
       symbol_ly_for_init_pos(attr_float(reader, key_ + "/rollers/@symbol_ly_for_init_pos", bounds::size_f)),
       symbol_drawing_num_rows(attr_int(reader, key_ + "/rollers/@symbol_drawing_num_rows", {0, 256})) {
@@ -42,15 +41,12 @@ CombinationLockSettings::CombinationLockSettings(const gleam::XmlAttributesReade
   for (int n = 0; n < 64; ++n) {
     const std::string at = key + "/rollers/roller" + std::to_string(n) + "/@position";
     if (!reader.exists(at)) break;
-    const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(at));
-    require(game::gui::mini_game_bounds::screen_place_f.contains(p.x) &&
-                game::gui::mini_game_bounds::screen_place_f.contains(p.y),
-            "A roller stands on the screen", reader, at);
-    roller_positions.push_back({static_cast<int>(p.x), static_cast<int>(p.y)});
+    roller_positions.push_back(game::gui::attr_point(reader, at, game::gui::mini_game_bounds::screen_place));
   }
   const std::string complete = key + "/complete_animation";
   complete_animation.image_path = attr_string(reader, complete + "/@image_path");
-  complete_animation.play_time = attr_float(reader, complete + "/@play_time", bounds::effect_seconds);
+  complete_animation.play_time =
+      attr_float(reader, complete + "/@play_time", game::gui::mini_game_bounds::motion_seconds);
   complete_animation.position =
       game::gui::attr_point(reader, complete + "/@position", game::gui::mini_game_bounds::screen_place);
   has_clue_text = reader.exists(key + "/clue_text/@position");

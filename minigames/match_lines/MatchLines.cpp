@@ -31,6 +31,18 @@ gleam::ConfigValueReadOnly<float> time_for_hint_config("match_lines/@time_for_hi
 
 using Cell = math::Point2<int>;
 
+// Seconds a line takes over `way` pixels from its initial speed, speeding up to its limit (the
+// braking near its place shortens the way it runs at speed, not the time).
+float line_seconds(float way, float v0, float a, float limit) {
+  if (!(limit > 0)) return INFINITY;
+  const float start = std::min(v0, limit);
+  if (!(a > 0)) return start > 0 ? way / start : INFINITY;
+  const float speeding = (limit - start) / a;
+  const float speeding_way = start * speeding + a * speeding * speeding / 2;
+  if (way <= speeding_way) return (std::sqrt(start * start + 2 * a * way) - start) / a;
+  return speeding + (way - speeding_way) / limit;
+}
+
 int wrap_int(int x, int low, int high) {
   const int length = high - low;
   return low + ((x - low) % length + length) % length;
@@ -67,6 +79,9 @@ struct MatchLines::Impl {
   }
   bool over_board(math::Point2<int> p) const;
   Cell cell_of(math::Point2<int> p) const;
+  // Every element's pictures loaded and within the cap, each state's frames as many as its rows,
+  // and every type's resting frame of one size, the board's cell.
+  void check_pictures();
   void fill_once();
   bool fill_board();
   void build_user_line(math::Point2<int> mouse_point);
@@ -111,6 +126,29 @@ bool MatchLines::Impl::over_board(math::Point2<int> p) const {
 
 Cell MatchLines::Impl::cell_of(math::Point2<int> p) const {
   return {(p.x - settings->board_pos.x) / cell_size.x, (p.y - settings->board_pos.y) / cell_size.y};
+}
+
+void MatchLines::Impl::check_pictures() {
+  math::Point2<int> cell{-1, -1};
+  for (size_t t = 0; t < settings->elements.size(); ++t) {
+    const MatchLinesElementType& type = settings->elements[t];
+    const std::string type_key = settings->key + "/element" + std::to_string(t);
+    for (size_t s = 0; s < type.states.size(); ++s) {
+      const std::string path = settings->cells_images_dir + "/" + type.id + "_" + match_lines_state_names[s];
+      const std::shared_ptr<Gleam::Image> picture = resources.image(path, false, 1);
+      const auto rows = static_cast<int>(type.states[s].rows_in_animation);
+      game::gui::require_picture(picture.get(), rows, path,
+                                 type_key + "/states/" + match_lines_state_names[s] + "/@rows_in_animation",
+                                 std::to_string(rows));
+      if (s != state_normal0) continue;
+      const math::Point2<int> frame{picture->Width(), picture->Height() / rows};
+      if (cell.x < 0) cell = frame;
+      if (frame != cell)
+        throw game::gui::MiniGameSettingsError("The elements' resting frames differ in size (" + path + " is " +
+                                                   std::to_string(frame.x) + "x" + std::to_string(frame.y) + ")",
+                                               settings->key + "/@cells_images_dir", settings->cells_images_dir);
+    }
+  }
 }
 
 void MatchLines::Impl::fill_once() {
@@ -391,6 +429,29 @@ void MatchLines::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     throw game::gui::MiniGameSettingsError(
         "No match-lines board with a move came in " + std::to_string(max_fills) + " fills",
         m->settings->key + "/consume/@num", std::to_string(m->settings->num));
+}
+
+void MatchLines::require_playable() const {
+  if (!m->settings) return;
+  m->check_pictures();
+  const MatchLinesSettings& s = *m->settings;
+  // A line lands within the rest time from anywhere the cursor could have dragged it.
+  game::gui::require_rest_within(
+      line_seconds(static_cast<float>(game::gui::mini_game_bounds::screen_width), s.initial_speed, s.acceleration,
+                   s.speed_max),
+      "A sliding line takes longer", s.key + "/line/@acceleration", std::to_string(s.acceleration));
+  const std::string pos_key = s.key + "/board/@pos";
+  const std::string pos = std::to_string(s.board_pos.x) + ";" + std::to_string(s.board_pos.y);
+  game::gui::require_in_window({static_cast<float>(board_start(0)), static_cast<float>(board_start(1)),
+                                static_cast<float>(board_start(0) + board_length(0)),
+                                static_cast<float>(board_start(1) + board_length(1))},
+                               "The match-lines board", pos_key, pos);
+  // A drop shows its preview near a cell's edge, and the edges lie a cell apart.
+  const float cell = static_cast<float>(std::min(m->cell_size.x, m->cell_size.y));
+  game::gui::require_tolerance(static_cast<float>(s.dist_start), cell, "The drop preview's distance",
+                               s.key + "/consume/@dist_start", std::to_string(s.dist_start));
+  game::gui::require_tolerance(static_cast<float>(s.dist_finish), cell, "The drop preview's holding distance",
+                               s.key + "/consume/@dist_finish", std::to_string(s.dist_finish));
 }
 
 void MatchLines::draw(Gleam::Graphics& g) {

@@ -65,6 +65,9 @@ class MatchLines : public gleam::MiniGameBase, public gleam::MiniGameProgress {
   // The resting elements, then the lines' elements, clipped to the board.
   void draw(Gleam::Graphics& g) override;
   bool is_finished() override;
+  // Every element's pictures load within the cap, the types' resting frames of one size; the board
+  // lies in the window; a line lands in time; the drop preview's distances tell cell edges apart.
+  void require_playable() const override;
   // Lets go of the settings, the board and the lines.
   void clear();
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::match_lines {
@@ -14,25 +13,14 @@ namespace {
 
 using game::gui::MiniGameSettingsError;
 
-// The spots count their time in whole milliseconds of an int.
-constexpr float kLongestAnimation = 3600;
-
 namespace mb = game::gui::mini_game_bounds;
 
-// A whole-number point written as floats: each truncated toward zero; both within the range.
-math::Point2<int> truncated_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(game::gui::attr_string(reader, key));
-  const Range<float> wide{static_cast<float>(range.low), static_cast<float>(range.high)};
-  if (!wide.contains(p.x) || !wide.contains(p.y))
-    throw MiniGameSettingsError("A match-lines point lies in " + range_text(range), key, reader.value(key));
-  return {static_cast<int>(p.x), static_cast<int>(p.y)};
-}
 
 // A negative speed or acceleration would carry a line away from its place for ever, and with it
 // every later catch; a NaN never arrives either.
 constexpr Range<float> kLineMotion{0.0f, 1e6f};
-// Each consumed run is a move; a count past this is a board no one finishes.
-constexpr Range<uint32_t> kConsumeForComplete{1, 10000};
+// Each consumed run is a move; a count past this is a board no one finishes in a sitting.
+constexpr Range<uint32_t> kConsumeForComplete{1, 300};
 // Pixels from a cell boundary: within a cell of the largest board.
 constexpr Range<uint32_t> kDropDistance{0, 4096};
 
@@ -48,7 +36,7 @@ bool MatchLinesElementType::read(const gleam::XmlAttributesReader& reader, const
     states[s].rows_in_animation =
         game::gui::attr_uint(reader, state_key + "/@rows_in_animation", {1, mb::frame_rows.high});
     states[s].animation_time =
-        game::gui::attr_float(reader, state_key + "/@animation_time", {0.001f, kLongestAnimation});
+        game::gui::attr_float(reader, state_key + "/@animation_time", {0.001f, mb::rest_seconds});
   }
   return true;
 }
@@ -60,8 +48,8 @@ MatchLinesSettings::MatchLinesSettings(const gleam::XmlAttributesReader& reader,
   mouse_position = std::move(position);
   cells_images_dir = game::gui::attr_string(reader, key + "/@cells_images_dir");
   num_consume_for_complete = game::gui::attr_uint(reader, key + "/@num_consume_for_complete", kConsumeForComplete);
-  board_pos = truncated_point(reader, key + "/board/@pos", mb::screen_place);
-  rows_cols = truncated_point(reader, key + "/board/@rows_cols", {0, max_rows_cols});
+  board_pos = game::gui::attr_point(reader, key + "/board/@pos", mb::screen_place);
+  rows_cols = game::gui::attr_point(reader, key + "/board/@rows_cols", {0, max_rows_cols});
   num = game::gui::attr_uint(reader, key + "/consume/@num", {0, static_cast<uint32_t>(max_rows_cols)});
   dist_start = game::gui::attr_uint(reader, key + "/consume/@dist_start", kDropDistance);
   dist_finish = game::gui::attr_uint(reader, key + "/consume/@dist_finish", kDropDistance);
@@ -70,12 +58,8 @@ MatchLinesSettings::MatchLinesSettings(const gleam::XmlAttributesReader& reader,
   speed_max = game::gui::attr_float(reader, key + "/line/@speed_max", mb::speed);
   back_accel_path = game::gui::attr_float(reader, key + "/line/@back_accel_path", kLineMotion);
   const std::string idle_key = key + "/elements/states/normal1/@time_interval";
-  normal1_time_interval = game::logic::string_to_vector2f(game::gui::attr_string(reader, idle_key));
   // Seconds an element rests between its glints, drawn from the interval each time.
-  if (!bounds::effect_seconds.contains(normal1_time_interval.x) ||
-      !bounds::effect_seconds.contains(normal1_time_interval.y))
-    throw MiniGameSettingsError("Both ends of the interval lie in " + range_text(bounds::effect_seconds), idle_key,
-                                reader.value(idle_key));
+  normal1_time_interval = game::gui::attr_point_f(reader, idle_key, bounds::effect_seconds);
   for (int n = 0;; ++n) {
     MatchLinesElementType type;
     if (!type.read(reader, key + "/element" + std::to_string(n))) break;
@@ -95,6 +79,7 @@ MatchLinesSettings::MatchLinesSettings(const gleam::XmlAttributesReader& reader,
   if (num < 2 || num > static_cast<unsigned>(std::max(rows(), cols())))
     throw MiniGameSettingsError("A match-lines run is 2 elements up to the board's longer side", key + "/consume/@num",
                                 reader.value(key + "/consume/@num"));
+
 }
 
 MatchLinesSettings::~MatchLinesSettings() = default;

@@ -1,5 +1,8 @@
 #include "minigames/pick_lock/PickLock.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Core/ImagesCache.h"
 #include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
@@ -51,14 +54,18 @@ void PickLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
   const PickLockSettings& s = *m->settings;
   const unsigned needed = s.door_handle_params.warning_click_frames + 1 +
                           s.door_handle_params.success_click_frames * static_cast<unsigned>(s.pick_iterations.size()) * 2;
-  // The key's depth stays between 0 and its picture's length: a target that the pushes carry past
-  // either end (by more than the success band) can never be met.
+  // The key's depth stays between 0 and its picture's length, and the player pushes and turns it
+  // by the part that sticks out: a target that the pushes carry out past the keyhole (by more
+  // than the success band), or so deep that less than twice the catch distance sticks out to hold
+  // it by, can never be met.
+  float shortest = INFINITY;
   if (m->key->image()) {
     const float length = m->key->length();
     const float reach = s.depth_valid_threshold;
     float target = s.key_depth_initial;
     for (size_t n = 0; n <= s.pick_iterations.size(); ++n) {
-      if (!(target >= -reach && target <= length + reach)) {
+      shortest = std::min(shortest, length - target);
+      if (!(target >= -reach && target <= length - 2 * s.key_catch_dist)) {
         const std::string at = n == 0 ? s.key + "/@key_depth_initial"
                                       : s.key + "/PickIterations/@depth_" + std::to_string(n - 1);
         throw game::gui::MiniGameSettingsError("The key is " + std::to_string(static_cast<int>(length)) +
@@ -68,6 +75,33 @@ void PickLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
                                                           : std::to_string(s.pick_iterations[n - 1].depth));
       }
       if (n < s.pick_iterations.size()) target += s.pick_iterations[n].depth;
+    }
+  }
+  if (m->key->image()) {
+    const float length = m->key->length();
+    const std::string at = s.key + "/@keyhole_pos";
+    const std::string place = std::to_string(s.keyhole_pos.x) + ";" + std::to_string(s.keyhole_pos.y);
+    game::gui::require_rest_within(game::lib::mover_seconds(length, s.foul_depth_return_params),
+                                   "The key's return after a foul takes longer",
+                                   s.key + "/key/foul_depth_return_params/@speed_max_abs",
+                                   std::to_string(s.foul_depth_return_params.speed_max_abs));
+    // The key is caught on its shaft: the reach is a pixel or more and below half the key.
+    game::gui::require_tolerance(s.key_catch_dist, length, "The key's catch distance", s.key + "/@key_catch_dist",
+                                 std::to_string(s.key_catch_dist));
+    // An angle band the player hits by two pixels of the part that sticks out at its deepest turn.
+    game::gui::require_tolerance(s.angle_valid_threshold, INFINITY, "An angle's success band",
+                                 s.key + "/PickIterations/@angle_valid_threshold",
+                                 std::to_string(s.angle_valid_threshold), 2 / std::max(shortest, 1.0f));
+    // The key drawn out over its whole arc lies in the window, where the player catches and turns it.
+    const float from = wrap_angle(s.key_angle_interval.x);
+    float span = wrap_angle(s.key_angle_interval.y) - from;
+    if (span < 0) span += kTwoPi;
+    for (int i = 0; i <= 32; ++i) {
+      const float a = from + span * static_cast<float>(i) / 32;
+      const math::Vector2<float> tip = s.keyhole_pos + math::Vector2<float>{std::cos(a), std::sin(a)} * length;
+      game::gui::require_in_window({std::min(tip.x, s.keyhole_pos.x), std::min(tip.y, s.keyhole_pos.y),
+                                    std::max(tip.x, s.keyhole_pos.x), std::max(tip.y, s.keyhole_pos.y)},
+                                   "The key over its arc", at, place);
     }
   }
   // The handle advances with every success; frames it does not have would leave it past its

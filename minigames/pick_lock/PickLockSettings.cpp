@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "minigames/pick_lock/PickLockKey.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -24,9 +23,9 @@ void require(bool holds, const std::string& message, const gleam::XmlAttributesR
 }
 
 // A motion with a negative (or no) acceleration or speed limit never reaches its target, and the
-// key or the handle would wait on it for ever.
-game::lib::Mover1DParams motion(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const game::lib::Mover1DParams p = game::gui::attr_mover_params(reader, key);
+// key or the handle would wait on it for ever; over its longest way it comes to rest in time.
+game::lib::Mover1DParams motion(const gleam::XmlAttributesReader& reader, const std::string& key, float way) {
+  const game::lib::Mover1DParams p = game::gui::attr_mover_params(reader, key, way);
   require(std::isfinite(p.accel_abs) && p.accel_abs > 0, "A motion accelerates by more than 0", reader,
           key + "/@accel_abs");
   require(std::isfinite(p.speed_max_abs) && p.speed_max_abs > 0, "A motion's speed limit lies above 0", reader,
@@ -47,16 +46,11 @@ constexpr Range<float> kAngle{-64.0f, 64.0f};
 constexpr Range<float> kDepth{-4096.0f, 4096.0f};
 
 math::Vector2<float> screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(attr_string(reader, key));
-  require(mb::screen_place_f.contains(p.x) && mb::screen_place_f.contains(p.y),
-          "Both numbers of the point lie in " + range_text(mb::screen_place_f), reader, key);
-  return p;
+  return game::gui::attr_point_f(reader, key, mb::screen_place_f);
 }
 
 math::Vector2<float> angles(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(attr_string(reader, key));
-  require(kAngle.contains(p.x) && kAngle.contains(p.y), "Both angles lie in " + range_text(kAngle), reader, key);
-  return p;
+  return game::gui::attr_point_f(reader, key, kAngle);
 }
 
 }  // namespace
@@ -84,16 +78,28 @@ PickLockSettings::PickLockSettings(const gleam::XmlAttributesReader& reader, con
   key_angle_interval = angles(reader, k + "/@key_angle_interval");
   key_catch_dist = attr_float(reader, k + "/@key_catch_dist", bounds::size_f);
   background_1_pos = game::gui::attr_point(reader, k + "/@background_1_pos", mb::screen_place);
-  foul_angle_return_params = motion(reader, k + "/key/foul_angle_return_params");
-  foul_depth_return_params = motion(reader, k + "/key/foul_depth_return_params");
+  // The key turns back by at most half a turn; its depth's way is its picture's length (the game
+  // holds it to that once the picture is in).
+  foul_angle_return_params = motion(reader, k + "/key/foul_angle_return_params", kTwoPi / 2);
+  foul_depth_return_params = motion(reader, k + "/key/foul_depth_return_params", 0);
   const std::string handle = k + "/door_handle";
   door_handle_params.position = game::gui::attr_point(reader, handle + "/@position", mb::screen_place);
   door_handle_params.success_click_frames = attr_uint(reader, handle + "/@success_click_frames", kHandleFrames);
   door_handle_params.warning_click_frames = attr_uint(reader, handle + "/@warning_click_frames", kHandleFrames);
-  door_handle_params.warning_click_movement_0 = motion(reader, handle + "/warning_click_movement_0");
-  door_handle_params.warning_click_movement_1 = motion(reader, handle + "/warning_click_movement_1");
-  door_handle_params.success_click_movement = motion(reader, handle + "/success_click_movement");
-  door_handle_params.foul_movement_params = motion(reader, handle + "/foul_movement_params");
+  const std::string bands_path = k + "/PickIterations";
+  size_t iterations = 0;
+  while (iterations < max_iterations && reader.exists(bands_path + "/@angle_xoy_" + std::to_string(iterations)) &&
+         reader.exists(bands_path + "/@depth_" + std::to_string(iterations)))
+    ++iterations;
+  // The handle swings by its warning frames, advances by its success frames, and falls back from
+  // as far as every success takes it.
+  const auto swing = static_cast<float>(door_handle_params.warning_click_frames);
+  const auto advance = static_cast<float>(door_handle_params.success_click_frames);
+  door_handle_params.warning_click_movement_0 = motion(reader, handle + "/warning_click_movement_0", swing);
+  door_handle_params.warning_click_movement_1 = motion(reader, handle + "/warning_click_movement_1", swing);
+  door_handle_params.success_click_movement = motion(reader, handle + "/success_click_movement", advance);
+  door_handle_params.foul_movement_params =
+      motion(reader, handle + "/foul_movement_params", advance * static_cast<float>(2 * iterations) + 1);
   action_hint_image_pos = game::gui::attr_point(reader, k + "/action_hint/image/@position", mb::screen_place);
   action_hint_text.read(reader, k + "/action_hint/text");
   pick_lock_plane.read(reader, k + "/pick_lock_plane");
@@ -125,6 +131,14 @@ PickLockSettings::PickLockSettings(const gleam::XmlAttributesReader& reader, con
     require(std::isfinite(foul_at) && foul_at > warn, "A foul lies beyond its warning", reader,
             prefix + "_foul_threshold");
   }
+  // A success lands within its band, and the next action holds it within its foul band: a success
+  // band wider than the foul band would foul the moment it succeeded.
+  require(angle_valid_threshold < angle_foul_threshold, "An angle's success band lies within its foul band", reader,
+          bands + "/@angle_valid_threshold");
+  require(depth_valid_threshold < depth_foul_threshold, "A depth's success band lies within its foul band", reader,
+          bands + "/@depth_valid_threshold");
+  require(depth_valid_threshold >= 1, "A depth's success band is a pixel or more", reader,
+          bands + "/@depth_valid_threshold");
   // A key that starts inside the foul band of its own start depth could foul by being drawn out
   // to no depth before any play; the lock's depths are measured from this start.
   require(std::isfinite(key_depth_initial) && key_depth_initial >= depth_foul_threshold,
@@ -143,6 +157,13 @@ PickLockSettings::PickLockSettings(const gleam::XmlAttributesReader& reader, con
             "An iteration's angle lies in the key's arc", reader, angle);
     require(std::isfinite(pick_iterations[n].depth), "An iteration's depth is a number", reader,
             bands + "/@depth_" + std::to_string(n));
+    // Each step asks for a move: a turn from where the last one left the key (its start for the
+    // first), and a push of more than the success band. A key held still would pass it.
+    const float from = n == 0 ? key_angle_initial : pick_iterations[n - 1].angle_xoy;
+    require(circular_distance(pick_iterations[n].angle_xoy, from) > angle_valid_threshold,
+            "An iteration's angle lies beyond the success band from where the key stands", reader, angle);
+    require(std::fabs(pick_iterations[n].depth) > depth_valid_threshold,
+            "An iteration's push is deeper than the success band", reader, bands + "/@depth_" + std::to_string(n));
   }
 }
 

@@ -21,27 +21,12 @@ using game::gui::MiniGameSettingsError;
 // Below this a scene's projection would divide by (almost) nothing.
 constexpr float kParallel = 1e-3f;
 
-// Three numbers separated by ";", each within the scene's place range (a direction far out would
-// overflow its length into infinity); a text that is not three such numbers raises the settings
-// error.
+// Three numbers, each within the scene's place range (a direction far out would overflow its length
+// into infinity); a text that is not three such numbers raises the settings error.
 math::Vector3 read_vector3(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const std::string text = game::gui::attr_string_required(reader, key);
+  game::gui::attr_string_required(reader, key);
   float v[3] = {};
-  const char* at = text.c_str();
-  for (int i = 0; i < 3; ++i) {
-    char* end = nullptr;
-    v[i] = std::strtof(at, &end);
-    if (end == at || !std::isfinite(v[i]))
-      throw MiniGameSettingsError("Three numbers separated by \";\" are expected", key, text);
-    if (!bounds::place_f.contains(v[i]))
-      throw MiniGameSettingsError("Three numbers within " + range_text(bounds::place_f) + " are expected", key, text);
-    at = end;
-    while (*at == ' ') ++at;
-    if (i < 2) {
-      if (*at != ';') throw MiniGameSettingsError("Three numbers separated by \";\" are expected", key, text);
-      ++at;
-    }
-  }
+  game::gui::attr_numbers(reader, key, v, bounds::place_f);
   return {v[0], v[1], v[2]};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "minigames/pipe/PipeElement.h"
 #include "minigames/pipe/PipeSettings.h"
 #include "platform/Random.h"
@@ -156,6 +157,29 @@ void PipeConnection::clear() {
   m->elements.clear();
   m->lit.clear();
   m->lit_for.clear();
+}
+
+void PipeConnection::require_playable() const {
+  if (!m->settings) return;
+  const PipeSettings& s = *m->settings;
+  const std::string board = s.key + "/board";
+  const auto text = [](math::Point2<int> p) { return std::to_string(p.x) + ";" + std::to_string(p.y); };
+  game::gui::require_in_window({static_cast<float>(s.board_pos.x), static_cast<float>(s.board_pos.y),
+                                static_cast<float>(s.board_pos.x + s.cols() * s.element_size.x),
+                                static_cast<float>(s.board_pos.y + s.rows() * s.element_size.y)},
+                               "The pipe board", board + "/@pos", text(s.board_pos));
+  for (const PipeElementKind& kind : s.elements)
+    game::gui::require_rest_within(s.time_up + kind.animation_time + s.time_down, "A quarter turn takes longer",
+                                   kind.element_path + "/@animation_time", std::to_string(kind.animation_time));
+  // A resting piece is its picture: without it the cell shows nothing to turn.
+  for (const auto& piece : m->elements)
+    game::gui::require_picture(piece->resting_picture(), 1, s.cells_images_dir + "/" + piece->kind().id + "_down",
+                               piece->kind().element_path + "/@id", piece->kind().id);
+  for (size_t i = 0; i < s.need_connect.size(); ++i)
+    if (!s.joinable(s.need_connect[i]))
+      throw game::gui::MiniGameSettingsError("No turn of the pieces leads a pipe from the pair's first cell into its second",
+                                             board + "/need_connect" + std::to_string(i) + "/@cell1",
+                                             text({s.need_connect[i].second.y, s.need_connect[i].second.x}));
 }
 
 PipeElement* PipeConnection::element_at_mouse() const {

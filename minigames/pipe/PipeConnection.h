@@ -35,6 +35,9 @@ class PipeConnection : public gleam::MiniGameBase {
   void draw(Gleam::Graphics& g) override;
   // Every required pair joined (also when there are none).
   bool is_finished() override;
+  // The board lies in the window, every piece shows its resting picture, a quarter turn comes to
+  // rest in time, and some turns of the pieces join each pair.
+  void require_playable() const override;
   // Lets go of the settings and the pieces; the pictures stay cached.
   void clear();
 

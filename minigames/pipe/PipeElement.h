@@ -59,6 +59,8 @@ class PipeElement {
   // The turn picture's spot of a rotation (it shows the turn from that rotation to the next).
   const gleam::AnimationSpot& turn_spot(unsigned rotation) const { return m_turn_spots[rotation % 4]; }
   const gleam::AnimationSpot& lift_spot() const { return m_lift_spot; }
+  // The picture of the piece at rest; null when it did not load.
+  const Gleam::Image* resting_picture() const { return m_images[4].get(); }
 
   bool is_end(int side) const { return m_kind.is_end(m_rotation, side); }
   bool is_open(int side) const { return m_kind.is_open(m_rotation, side); }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::pipe {
@@ -19,15 +19,11 @@ constexpr const char* kElements = "pipe/elements";
   throw game::gui::MiniGameSettingsError(message, key, reader.value(key));
 }
 
-// "x;y" read as floats and truncated, as the board's points are written; both within `range`
-// (a point past it, or no number, is refused rather than wrapped in the pixel arithmetic).
+// "x;y", both within `range` (a point past it, or no number, is refused rather than wrapped in the
+// pixel arithmetic).
 math::Point2<int> point_of(const gleam::XmlAttributesReader& reader, const std::string& key,
                            Range<int> range = game::gui::mini_game_bounds::screen_place) {
-  const math::Vector2<float> v = game::logic::string_to_vector2f(reader.value(key));
-  const Range<float> wide{static_cast<float>(range.low), static_cast<float>(range.high)};
-  if (!wide.contains(v.x) || !wide.contains(v.y))
-    refuse("Both numbers of the point lie in " + range_text(range), reader, key);
-  return {static_cast<int>(v.x), static_cast<int>(v.y)};
+  return game::gui::attr_point(reader, key, range);
 }
 
 // Cells are written row;column and kept as (column, row).
@@ -76,7 +72,7 @@ void PipeElementKind::read(const gleam::XmlAttributesReader& reader, const std::
   id = reader.value(path + "/@id");
   element_path = path;
   rows_in_animations = game::gui::attr_uint(reader, path + "/@rows_in_animations", game::gui::mini_game_bounds::frame_rows);
-  animation_time = game::gui::attr_float(reader, path + "/@animation_time", bounds::effect_seconds);
+  animation_time = game::gui::attr_float(reader, path + "/@animation_time", game::gui::mini_game_bounds::motion_seconds);
   for (int m = 0;; ++m) {
     const std::string key = path + "/@connection" + std::to_string(m);
     if (!reader.exists(key)) break;
@@ -111,9 +107,9 @@ std::vector<int> PipeElementKind::linked_sides(unsigned rotation, int side) cons
   return sides;
 }
 
-PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
+PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::string& game_key,
                            std::function<math::Point2<int>()> position, std::function<void()> turn)
-    : on_turn(std::move(turn)) {
+    : key(game_key), on_turn(std::move(turn)) {
   mouse_position = std::move(position);
   const std::string board = key + "/board";
   board_pos = point_of(reader, board + "/@pos");
@@ -125,14 +121,17 @@ PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::
   if (element_size.x <= 0 || element_size.y <= 0) refuse("The pipe pieces need a width and height above 0", reader, size_key);
   if (rows() < 1 || cols() < 1 || rows() > max_rows_cols || cols() > max_rows_cols)
     refuse("A pipe board has 1 to " + std::to_string(max_rows_cols) + " rows and columns", reader, board + "/@rows_cols");
-  time_up = game::gui::attr_float(reader, std::string(kElements) + "/@time_up", bounds::effect_seconds);
-  time_down = game::gui::attr_float(reader, std::string(kElements) + "/@time_down", bounds::effect_seconds);
-  time_activation = game::gui::attr_float(reader, std::string(kElements) + "/@time_activation", bounds::effect_seconds);
+  namespace mb = game::gui::mini_game_bounds;
+  time_up = game::gui::attr_float(reader, std::string(kElements) + "/@time_up", mb::motion_seconds);
+  time_down = game::gui::attr_float(reader, std::string(kElements) + "/@time_down", mb::motion_seconds);
+  time_activation = game::gui::attr_float(reader, std::string(kElements) + "/@time_activation", mb::motion_seconds);
 
   std::vector<std::string> pair_keys;
   for (int n = 0;; ++n) {
     const std::string pair = board + "/need_connect" + std::to_string(n);
     if (!reader.exists(pair + "/@cell0") || !reader.exists(pair + "/@cell1")) break;
+    if (n == max_pairs)
+      refuse("A pipe board joins at most " + std::to_string(max_pairs) + " pairs", reader, pair + "/@cell0");
     need_connect.push_back({cell_of(reader, pair + "/@cell0"), cell_of(reader, pair + "/@cell1")});
     pair_keys.push_back(pair);
   }
@@ -181,6 +180,45 @@ PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::
         refuse("A required pair names a cell whose piece has no open end (no tap)", reader, pair_key);
     }
   }
+}
+
+bool PipeSettings::joinable(const PipeCellPair& pair) const {
+  // A run of pipe through each cell once, each turnable piece in a turn that carries the flow on,
+  // searched to a bounded number of steps: a pair it cannot join (a fixed tap facing off the
+  // board, a wall of fixed pieces, a way too tangled to find) is refused.
+  const auto turns = [this](int index) {
+    const int situation = cells[static_cast<size_t>(index)].situation;
+    return situation < 0 ? std::vector<unsigned>{0, 1, 2, 3} : std::vector<unsigned>{static_cast<unsigned>(situation) % 4};
+  };
+  const auto kind_of = [this](int index) -> const PipeElementKind& {
+    return elements[static_cast<size_t>(cells[static_cast<size_t>(index)].kind_index)];
+  };
+  std::vector<char> on_way(static_cast<size_t>(rows() * cols()), 0);
+  int budget = 200000;
+  const std::function<bool(math::Point2<int>, int)> leave = [&](math::Point2<int> cell, int side) {
+    const math::Point2<int> next = cell + side_offset(side);
+    const int index = cell_index(next);
+    if (index < 0 || on_way[static_cast<size_t>(index)] != 0 || --budget < 0) return false;
+    const int entered = opposite_side(side);
+    on_way[static_cast<size_t>(index)] = 1;
+    bool joined = false;
+    for (unsigned r : turns(index)) {
+      if (next.x == pair.second.x && next.y == pair.second.y) {
+        joined = kind_of(index).is_end(r, entered);
+      } else {
+        kind_of(index).for_each_linked_side(r, entered, [&](int out) { joined = joined || leave(next, out); });
+      }
+      if (joined) break;
+    }
+    on_way[static_cast<size_t>(index)] = 0;
+    return joined;
+  };
+  const int first = cell_index(pair.first);
+  on_way[static_cast<size_t>(first)] = 1;
+  for (unsigned r : turns(first))
+    for (int end : kind_of(first).ends)
+      if (leave(pair.first, wrap_side(end + static_cast<int>(r)))) return true;
+  return false;
 }
 
 PipeSettings::~PipeSettings() = default;

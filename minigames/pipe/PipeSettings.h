@@ -90,6 +90,8 @@ class PipeSettings : public gleam::MiniGameSettingsBase {
  public:
   // Boards larger than this are refused: the flow is searched per piece and frame.
   static constexpr int max_rows_cols = 32;
+  // Pairs to join, at most: the flow of each is searched again at every change of the board.
+  static constexpr int max_pairs = 64;
 
   // The base's mouse_position is the given one; on_turn is called when a piece starts a turn.
   PipeSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
@@ -98,9 +100,15 @@ class PipeSettings : public gleam::MiniGameSettingsBase {
 
   // The cell's place in `cells` and in the game's pieces; -1 off the board.
   int cell_index(math::Point2<int> cell) const;
+  // Whether some turns of the turnable pieces lead a pipe from the pair's first cell into an end
+  // of its second, through each cell once (a search of bounded length: a way too tangled for it
+  // counts as none).
+  bool joinable(const PipeCellPair& pair) const;
   int rows() const { return rows_cols.x; }
   int cols() const { return rows_cols.y; }
 
+  // The game's key, for reports.
+  std::string key;
   // <key>/board/@pos: the board's top-left corner.
   math::Point2<int> board_pos;
   // <key>/board/@rows_cols: rows first, then columns.
@@ -116,7 +124,8 @@ class PipeSettings : public gleam::MiniGameSettingsBase {
   // <key>/board/cell_<row>_<column>, rows * cols of them, row by row.
   std::vector<PipeCell> cells;
   std::function<void()> on_turn;
-  // pipe/elements/@time_up, @time_down, @time_activation: seconds (0 or less: at once).
+  // pipe/elements/@time_up, @time_down, @time_activation: seconds (0: at once); a quarter turn,
+  // lifted, turned and lowered, comes to rest within the rest time.
   float time_up = 0;
   float time_down = 0;
   float time_activation = 0;

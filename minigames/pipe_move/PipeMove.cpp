@@ -1,12 +1,17 @@
 #include "minigames/pipe_move/PipeMove.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/pipe_move/PipeLeak.h"
@@ -324,7 +329,57 @@ struct PipeMove::Impl : PipeMoveElementHost {
   mutable std::unordered_set<const PipeMoveElement*> end_network;
   mutable bool networks_stale = true;
   std::function<void(const std::string&)> sound_player;
+  // The nearest that another fitting place of a loose piece lies to its own, in the pieces' laid
+  // picture (infinite when none lies within twice the attach radius); see closest_other_fit.
+  float other_fit_apart = std::numeric_limits<float>::infinity();
+
+  void find_closest_other_fit(const PipeMovePrecomputeData& data, unsigned radius);
 };
+
+// A held piece glides to the first fitting place within the attach radius, which the player
+// tells from the others by dropping it nearer: with every piece in its place, a loose piece's mark
+// meets an alike mark (facing it, as long, of its colour) across its own joint, and the places
+// where it would meet another alike mark must lie more than twice the radius away. Marks are
+// sorted into cells of twice the radius by kind, so that only neighbours are compared.
+void PipeMove::Impl::find_closest_other_fit(const PipeMovePrecomputeData& data, unsigned radius) {
+  other_fit_apart = std::numeric_limits<float>::infinity();
+  const int64_t cell = std::max<int64_t>(2 * static_cast<int64_t>(radius), 1);
+  // A mark's kind as its partner sees it: the normal it faces from, its length and colour.
+  using Kind = std::tuple<int, int, int, int, uint32_t>;
+  const auto kind = [](Point2I normal, const ConnectionMark& mark) {
+    return Kind{normal.x, normal.y, mark.end.x - mark.start.x, mark.end.y - mark.start.y, mark.color.ToArgb()};
+  };
+  const auto cell_of = [cell](Point2I p) {
+    const auto floor_div = [cell](int64_t v) { return v >= 0 ? v / cell : -((-v + cell - 1) / cell); };
+    return std::pair{floor_div(p.x), floor_div(p.y)};
+  };
+  // Where a partner's start would lie across each mark, with the piece that owns the mark.
+  std::map<std::pair<Kind, std::pair<int64_t, int64_t>>, std::vector<std::pair<Point2I, size_t>>> across;
+  for (size_t o = 0; o < data.templates.size(); ++o)
+    for (const ConnectionMark& c : data.templates[o].marks) {
+      const Point2I where = data.templates[o].piece.pos + c.start + c.normal;
+      across[{kind(c.normal, c), cell_of(where)}].push_back({where, o});
+    }
+  for (size_t p = 0; p < data.templates.size(); ++p) {
+    const ElementTemplate& t = data.templates[p];
+    if (is_begin_colour(t.piece.color) || is_end_colour(t.piece.color)) continue;
+    for (const ConnectionMark& d : t.marks) {
+      const Point2I own = t.piece.pos + d.start;
+      const Kind wanted = kind({-d.normal.x, -d.normal.y}, d);
+      const auto [cx, cy] = cell_of(own);
+      for (int64_t y = cy - 1; y <= cy + 1; ++y)
+        for (int64_t x = cx - 1; x <= cx + 1; ++x) {
+          const auto it = across.find({wanted, {x, y}});
+          if (it == across.end()) continue;
+          for (const auto& [where, holder] : it->second) {
+            if (holder == p || where == own) continue;
+            const float dx = static_cast<float>(where.x - own.x), dy = static_cast<float>(where.y - own.y);
+            other_fit_apart = std::min(other_fit_apart, std::sqrt(dx * dx + dy * dy));
+          }
+        }
+    }
+  }
+}
 
 void PipeMove::Impl::create_elements(const PipeMovePrecomputeData& data) {
   ProfileBlock profile("PipeMove::Impl::create_elements()");
@@ -394,6 +449,7 @@ void PipeMove::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     data->load(*m->settings_ptr);
   }
   if (data->fault()) throw *data->fault();
+  m->find_closest_other_fit(*data, m->settings_ptr->attach_radius);
   m->background = data->background;
   if (m->background) m->resources.add_image(m->background);
   m->create_elements(*data);
@@ -455,6 +511,31 @@ void PipeMove::draw(Gleam::Graphics& g) {
 }
 
 bool PipeMove::is_finished() { return m->complete; }
+
+void PipeMove::require_playable() const {
+  if (!m->settings_ptr) return;
+  const PipeMoveSettings& s = *m->settings_ptr;
+  // A loose piece starts anywhere in a zone, at most its own size short of the zone's far edges:
+  // wherever that is, the whole piece lies in the window, where the player finds it.
+  int widest = 0, tallest = 0;
+  for (const auto& e : m->elements)
+    if (!e->fixed() && e->image()) {
+      widest = std::max(widest, e->image()->Width());
+      tallest = std::max(tallest, e->image()->Height());
+    }
+  for (size_t z = 0; z < s.elements_creation_zones.members().size(); ++z) {
+    const auto* box = dynamic_cast<const ZoneBox*>(s.elements_creation_zones.members()[z].get());
+    if (box == nullptr) continue;
+    const RectF& r = box->rect();
+    game::gui::require_in_window({r.left, r.top, std::max(r.right, r.left + static_cast<float>(widest)),
+                                  std::max(r.bottom, r.top + static_cast<float>(tallest))},
+                                 "A creation zone with a loose piece at its edge",
+                                 s.key + "/elements_creation_zone_" + std::to_string(z) + "/@position", "");
+  }
+  game::gui::require_tolerance(static_cast<float>(s.attach_radius), m->other_fit_apart,
+                               "The attach radius (between a piece's place and another that fits it)",
+                               s.key + "/@attach_radius", std::to_string(s.attach_radius));
+}
 
 void PipeMove::set_testing(bool on) {
   m->testing_on = on;

@@ -38,6 +38,8 @@ class PipeMove : public gleam::MiniGameBase {
   void draw(Gleam::Graphics& g) override;
   // Once a test found the network closed; never cleared.
   bool is_finished() override;
+  // The creation zones hold the loose pieces in the window.
+  void require_playable() const override;
   // Lets the settings and the pieces go; the fixed and held pieces, the leaks and the win stay.
   void clear();
   // The test check button: on tests the begin piece's network (a win or leaks), off ends the

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Core/MiniGamesMasks.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/pipe_move/PipeMoveSettings.h"
 #include "src/varok/Error.h"
@@ -190,6 +191,15 @@ void PipeMovePrecomputeData::load(gleam::MiniGameSettingsBase& given) {
     fail("The marking mask is " + size_text(*marking) + ", the pipe picture " + size_text(*pipe), marking_key,
          settings->marking_mask_relative_path);
   if (m_fault) return;
+  // The fixed pieces lie where the picture puts them on the screen: a picture past the window
+  // would put them, or the loose pieces' places, beyond the player's reach.
+  try {
+    game::gui::require_picture(pipe.get(), 1, dir + "/" + settings->pipe_relative_path, pipe_key,
+                               settings->pipe_relative_path);
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    fail(e.what(), e.key(), e.value());
+    return;
+  }
   if (game::gui::mask_regions_up_to(*cutting, max_pieces) > max_pieces) {
     fail("The cutting mask has more than " + std::to_string(max_pieces) + " regions", cutting_key,
          settings->cutting_mask_relative_path);
@@ -233,6 +243,23 @@ void PipeMovePrecomputeData::load(gleam::MiniGameSettingsBase& given) {
            settings->marking_mask_relative_path);
       break;
     }
+  // Only a loose piece laid in its place closes the joints about it: a joint between the begin and
+  // the end piece stays open for ever.
+  const auto fixed = [this](size_t i) {
+    return is_begin_colour(templates[i].piece.color) || is_end_colour(templates[i].piece.color);
+  };
+  for (size_t i = 0; i < templates.size() && !m_fault; ++i) {
+    if (!fixed(i)) continue;
+    for (const ConnectionMark& mark : templates[i].marks) {
+      const auto [first, last] = owners.equal_range(across(templates[i].piece.pos, mark));
+      if (!std::any_of(first, last, [&](const auto& entry) { return entry.second != i && fixed(entry.second); }))
+        continue;
+      fail("The begin and the end piece meet at " + point_text(templates[i].piece.pos + mark.start) +
+               ", a joint no loose piece can close",
+           cutting_key, settings->cutting_mask_relative_path);
+      break;
+    }
+  }
 }
 
 }  // namespace varok::pipe_move

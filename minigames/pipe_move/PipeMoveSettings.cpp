@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
@@ -24,18 +23,7 @@ constexpr float kFarthestPixel = 100000;
 
 // A shift of a shadow: within the screen.
 Point2I point_at(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const auto v = game::logic::string_to_vector2i(attr_string(reader, key), false);
-  const Range<int> range = game::gui::mini_game_bounds::screen_place;
-  if (!range.contains(v.x) || !range.contains(v.y))
-    throw game::gui::MiniGameSettingsError("Both numbers of the shift lie in " + range_text(range), key,
-                                           reader.value(key));
-  return {v.x, v.y};
-}
-
-// "r;g;b", a missing part 0; always opaque.
-Gleam::Color color_at(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const auto rgb = game::logic::string_to_ints3(attr_string(reader, key));
-  return {rgb[0], rgb[1], rgb[2], 255};
+  return game::gui::attr_point(reader, key, game::gui::mini_game_bounds::screen_place);
 }
 
 }  // namespace
@@ -46,11 +34,13 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
   constexpr Range<uint32_t> radius{0, mb::screen_width};
   key = game_key;
   graphics_dir = attr_string(reader, key + "/@graphics_dir");
-  visible_pixel_alpha = attr_uint(reader, key + "/@visible_pixel_alpha", {0, 255});
+  // Pixels at or above this alpha overlap: at 0 every transparent pixel would, and no piece could
+  // ever be laid beside another.
+  visible_pixel_alpha = attr_uint(reader, key + "/@visible_pixel_alpha", {1, 255});
   attach_radius = attr_uint(reader, key + "/@attach_radius", radius);
   // A weld that never reaches its end keeps the game busy for ever: nothing could be caught again.
-  attaching_time = attr_float(reader, key + "/@attaching_time", {0.001f, bounds::effect_seconds.high});
-  attaching_animation_play_time = attr_float(reader, key + "/@attaching_animation_play_time", bounds::effect_seconds);
+  attaching_time = attr_float(reader, key + "/@attaching_time", {0.001f, mb::rest_seconds});
+  attaching_animation_play_time = attr_float(reader, key + "/@attaching_animation_play_time", mb::motion_seconds);
   attaching_animation_image_path = attr_string(reader, key + "/@attaching_animation_image_path");
   down_shadow_shift = point_at(reader, key + "/element/@down_shadow_shift");
   up_shadow_shift = point_at(reader, key + "/element/@up_shadow_shift");
@@ -59,33 +49,29 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
   marking_mask_relative_path = attr_string(reader, key + "/@marking_mask_relative_path");
   element_shadow_alpha = attr_int(reader, key + "/@element_shadow_alpha", {0, 255});
   leak_spots_per_sec = attr_float(reader, key + "/@leak_spots_per_sec", {0.0f, 1000.0f});
-  leak_spot_play_time = attr_float(reader, key + "/@leak_spot_play_time", bounds::effect_seconds);
+  leak_spot_play_time = attr_float(reader, key + "/@leak_spot_play_time", mb::motion_seconds);
   const std::string leak_speed_key = key + "/@leak_spot_speed_interval";
-  leak_spot_speed_interval = game::logic::string_to_vector2f(attr_string(reader, leak_speed_key));
-  if (!bounds::size_f.contains(leak_spot_speed_interval.x) || !bounds::size_f.contains(leak_spot_speed_interval.y))
-    throw game::gui::MiniGameSettingsError("Both leak speeds lie in " + range_text(bounds::size_f), leak_speed_key,
-                                           reader.value(leak_speed_key));
+  leak_spot_speed_interval = game::gui::attr_point_f(reader, leak_speed_key, bounds::size_f);
   leak_image_path = attr_string(reader, key + "/@leak_image_path");
-  shift_mover_params = game::gui::attr_mover_params(reader, key + "/element/shift_mover_params");
   detach_radius = attr_int(reader, key + "/element/@detach_radius", {0, mb::screen_width});
+  // A piece's glide onto its place, its rise and its sinking each run from none to the whole of
+  // their way, whatever its length.
+  shift_mover_params = game::gui::attr_mover_params(reader, key + "/element/shift_mover_params", 1);
   up_scale = attr_float(reader, key + "/element/@up_scale", {0.0f, 16.0f});
   // The tint moves by dt * 255 / color_change_time a frame.
-  color_change_time = attr_float(reader, key + "/element/@color_change_time", {0.001f, bounds::effect_seconds.high});
-  not_attached_color = color_at(reader, key + "/element/@not_attached_color");
-  connected_with_begin_color = color_at(reader, key + "/element/@connected_with_begin_color");
-  connected_with_end_color = color_at(reader, key + "/element/@connected_with_end_color");
-  connected_with_begin_and_end_color = color_at(reader, key + "/element/@connected_with_begin_and_end_color");
+  color_change_time = attr_float(reader, key + "/element/@color_change_time", {0.001f, mb::rest_seconds});
+  not_attached_color = game::gui::attr_color(reader, key + "/element/@not_attached_color");
+  connected_with_begin_color = game::gui::attr_color(reader, key + "/element/@connected_with_begin_color");
+  connected_with_end_color = game::gui::attr_color(reader, key + "/element/@connected_with_end_color");
+  connected_with_begin_and_end_color = game::gui::attr_color(reader, key + "/element/@connected_with_begin_and_end_color");
 
   elements_creation_zones = ZoneCompound();
   for (int n = 0;; ++n) {
     const std::string zone = key + "/elements_creation_zone_" + std::to_string(n);
     if (!reader.exists(zone + "/@position") || !reader.exists(zone + "/@dimensions")) break;
-    const auto at = game::logic::string_to_vector2f(reader.value(zone + "/@position"));
-    const auto size = game::logic::string_to_vector2f(reader.value(zone + "/@dimensions"));
-    for (const auto& [name, v] : {std::pair{"/@position", at}, std::pair{"/@dimensions", size}})
-      if (!(std::fabs(v.x) <= kFarthestPixel) || !(std::fabs(v.y) <= kFarthestPixel))
-        throw game::gui::MiniGameSettingsError("A creation zone lies far off any screen", zone + name,
-                                               reader.value(zone + name));
+    constexpr Range<float> far{-kFarthestPixel, kFarthestPixel};
+    const Vector2F at = game::gui::attr_point_f(reader, zone + "/@position", far);
+    const Vector2F size = game::gui::attr_point_f(reader, zone + "/@dimensions", far);
     elements_creation_zones.add(std::make_shared<ZoneBox>(RectF(at.x, at.y, at.x + size.x, at.y + size.y)));
   }
   // Every loose piece starts in a box picked from these: without one it has no place at all.

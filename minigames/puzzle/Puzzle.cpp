@@ -1,9 +1,11 @@
 #include "minigames/puzzle/Puzzle.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/puzzle/PuzzlePrecomputeData.h"
@@ -23,8 +25,6 @@ namespace {
 constexpr const char* kCatchSound = "data//sound//game//puzzle//element_catch";
 constexpr const char* kCorrectSound = "data//sound//game//puzzle//element_release_correct";
 constexpr const char* kWrongSound = "data//sound//game//puzzle//element_release_wrong";
-// A pixel at or below it is a hole in the piece: the press goes to what lies under it.
-constexpr uint32_t kHitAlphaAbove = 9;
 
 bool debug_switch(const char* key) { return gleam::app_config().get<bool>(key, false); }
 
@@ -72,7 +72,7 @@ bool Piece::hit(const Point2I& point) const {
   const auto qy = static_cast<int64_t>(point.y) - m_position.y;
   if (qx < 0 || qy < 0 || qx >= m_image->Width() || qy >= m_image->Height()) return false;
   const uint32_t pixel = m_image->GetBits()[qy * m_image->Width() + qx];
-  return (pixel >> 24) > kHitAlphaAbove;
+  return (pixel >> 24) > hit_alpha_above;
 }
 
 void Piece::settle() {
@@ -194,6 +194,45 @@ void Puzzle::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     if (is_fixed_piece_colour(cut.color)) piece->settle();
     m->pieces.push_back(std::move(piece));
   }
+}
+
+void Puzzle::require_playable() const {
+  if (!m->settings || !m->back) return;
+  const PuzzleSettings& s = *m->settings;
+  const auto sx = static_cast<float>(s.screen_size.x);
+  const auto sy = static_cast<float>(s.screen_size.y);
+  const auto ix = static_cast<float>(s.image_pos.x);
+  const auto iy = static_cast<float>(s.image_pos.y);
+  const auto ix2 = static_cast<float>(s.image_pos.x + m->back->Width());
+  const auto iy2 = static_cast<float>(s.image_pos.y + m->back->Height());
+  const RectF strips[] = {RectF(0, 0, sx, iy), RectF(0, iy2, sx, sy), RectF(0, iy, ix, iy2), RectF(ix2, iy, sx, iy2)};
+  // A piece starts anywhere in a strip about the picture, at most its own size short of the
+  // strip's far edges: wherever that is in a strip it may be drawn in, the whole piece lies in the
+  // window.
+  int widest = 0, tallest = 0;
+  for (const auto& piece : m->pieces)
+    if (piece->image() && !piece->attached()) {
+      widest = std::max(widest, piece->image()->Width());
+      tallest = std::max(tallest, piece->image()->Height());
+    }
+  for (const RectF& rect : strips) {
+    if (!(rect.right > rect.left && rect.bottom > rect.top)) continue;
+    game::gui::require_in_window({rect.left, rect.top, std::max(rect.right, rect.left + static_cast<float>(widest)),
+                                  std::max(rect.bottom, rect.top + static_cast<float>(tallest))},
+                                 "The area about the picture with a piece at its edge", s.key + "/@screen_size",
+                                 std::to_string(s.screen_size.x) + ";" + std::to_string(s.screen_size.y));
+  }
+  // A piece dropped at its neighbour's place must not land in its own.
+  float nearest = INFINITY;
+  for (size_t i = 0; i < m->pieces.size(); ++i)
+    for (size_t j = i + 1; j < m->pieces.size(); ++j) {
+      const Point2I d = m->pieces[i]->home() - m->pieces[j]->home();
+      nearest = std::min(nearest, std::sqrt(static_cast<float>(d.x) * static_cast<float>(d.x) +
+                                            static_cast<float>(d.y) * static_cast<float>(d.y)));
+    }
+  if (m->pieces.size() > 1)
+    game::gui::require_tolerance(static_cast<float>(s.attach_distance), nearest, "The attach distance",
+                                 s.key + "/piece/attach/@distance", std::to_string(s.attach_distance));
 }
 
 void Puzzle::draw(Gleam::Graphics& g) {

@@ -26,6 +26,9 @@ class PuzzleSettings;
 
 class Piece {
  public:
+  // A pixel at or below this alpha is a hole in the piece: the press goes to what lies under it.
+  static constexpr uint32_t hit_alpha_above = 9;
+
   Piece(Puzzle& owner, const Point2I& home, std::shared_ptr<Gleam::MemoryImage> image,
         std::shared_ptr<Gleam::MemoryImage> shadow);
 
@@ -83,6 +86,9 @@ class Puzzle : public gleam::MiniGameBase {
   void draw(Gleam::Graphics& g) override;
   // Every piece settled (also with none).
   bool is_finished() override;
+  // The pieces scatter in the window and the attach distance tells one piece's place from the
+  // next's.
+  void require_playable() const override;
   void clear();
 
   const PuzzleSettings* settings() const;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Core/MiniGamesMasks.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/puzzle/Puzzle.h"
 #include "minigames/puzzle/PuzzleSettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
@@ -80,8 +82,27 @@ void PuzzlePrecomputeData::load(gleam::MiniGameSettingsBase& given) {
     return;
   }
 
+  try {
+    game::gui::require_picture(image.get(), 1, settings->image_fname, key + "/@image_fname", settings->image_fname);
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    fail(e.what(), e.key(), e.value());
+    return;
+  }
   game::lib::ImageCutterByMask cutter(image, mask, static_cast<int>(settings->shadow_alpha));
   pieces = cutter.pieces();
+  // A piece is taken by a pixel the press can see: one of nothing but faint pixels could never be
+  // moved.
+  for (const game::lib::ImagePiece& piece : pieces) {
+    if (is_fixed_piece_colour(piece.color) || !piece.image) continue;
+    const uint32_t* bits = piece.image->GetBits();
+    const size_t count = static_cast<size_t>(piece.image->Width()) * static_cast<size_t>(piece.image->Height());
+    if (std::none_of(bits, bits + count, [](uint32_t pixel) { return (pixel >> 24) > Piece::hit_alpha_above; })) {
+      fail("The piece at " + std::to_string(piece.pos.x) + ";" + std::to_string(piece.pos.y) +
+               " has no pixel to take it by",
+           key + "/@image_fname", settings->image_fname);
+      return;
+    }
+  }
   if (std::all_of(pieces.begin(), pieces.end(), [](const auto& piece) { return is_fixed_piece_colour(piece.color); }))
     fail("The cutting mask has no piece to move (all its regions are opaque black)", key + "/@mask_fname",
          settings->mask_fname);

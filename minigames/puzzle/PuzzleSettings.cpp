@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::puzzle {
@@ -14,17 +13,9 @@ using game::gui::MiniGameSettingsError;
 
 namespace mb = game::gui::mini_game_bounds;
 
-// "x;y" read as floats and cut toward zero, each within its range (absent: the origin).
+// "x;y", each within its range (absent: the origin).
 Point2I point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> xs, Range<int> ys) {
-  if (!reader.exists(key)) return {};
-  const std::string text = reader.value(key);
-  const math::Vector2<float> v = game::logic::string_to_vector2f(text);
-  const auto inside = [](float value, Range<int> range) {
-    return value >= static_cast<float>(range.low) && value <= static_cast<float>(range.high);
-  };
-  if (!inside(v.x, xs) || !inside(v.y, ys))
-    throw MiniGameSettingsError("The point lies in " + range_text(xs) + " x " + range_text(ys), key, text);
-  return {static_cast<int>(v.x), static_cast<int>(v.y)};
+  return game::gui::attr_point(reader, key, xs, ys);
 }
 
 }  // namespace
@@ -53,10 +44,12 @@ void PuzzleSettings::read(const gleam::XmlAttributesReader& reader, const std::s
     throw MiniGameSettingsError("A glide acceleration below 0 never reaches its place", acceleration_key,
                                 reader.value(acceleration_key));
   // Far slower glides are no better: the player waits on a piece that all but stands still.
-  constexpr float kLongestGlide = 60;
-  if (attach_initial_speed * kLongestGlide + attach_acceleration * kLongestGlide * kLongestGlide / 2 < 1)
-    throw MiniGameSettingsError("A glide that takes longer than a minute to reach its place", speed_key,
-                                reader.value(speed_key));
+  const float seconds = attach_acceleration > 0
+                            ? (std::sqrt(attach_initial_speed * attach_initial_speed + 2 * attach_acceleration) -
+                               attach_initial_speed) /
+                                  attach_acceleration
+                            : 1 / attach_initial_speed;
+  require_rest_within(seconds, "A piece's glide to its place takes longer", speed_key, reader.value(speed_key));
 }
 
 }  // namespace varok::puzzle

@@ -19,10 +19,10 @@ using Point2I = math::Point2<int>;
 
 class PuzzleSettings : public gleam::MiniGameSettingsBase {
  public:
-  // The keys below the game's key, each absent one 0 or empty. Points are "x;y", each number
-  // read like atof and cut toward zero. Refused: a point beyond the int range, a shadow alpha
-  // above 255, and a glide that does not end within a minute (a negative or NaN speed or
-  // acceleration, both 0, or both so small).
+  // The keys below the game's key, each absent one 0 or empty. Points are "x;y", fractions cut
+  // toward zero. Refused: a point beyond its range, a shadow alpha above 255, and a glide that
+  // does not come to rest in time (a negative or NaN speed or acceleration, both 0, or both so
+  // small).
   void read(const gleam::XmlAttributesReader& reader, const std::string& key);
   void set_on_piece_attached(std::function<void()> callback) { on_piece_attached = std::move(callback); }
 

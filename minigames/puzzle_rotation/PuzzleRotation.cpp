@@ -1,6 +1,7 @@
 #include "minigames/puzzle_rotation/PuzzleRotation.h"
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "minigames/puzzle_rotation/PuzzleRotationElement.h"
 #include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
@@ -60,6 +61,35 @@ bool PuzzleRotation::is_finished() {
   for (const auto& element : m->elements)
     if (element->state() != PuzzleRotationElement::idle || element->rotation() != 0) return false;
   return true;
+}
+
+void PuzzleRotation::require_playable() const {
+  if (!m->settings) return;
+  const PuzzleRotationSettings& s = *m->settings;
+  const auto text = [](math::Point2<int> p) { return std::to_string(p.x) + ";" + std::to_string(p.y); };
+  game::gui::require_in_window({static_cast<float>(s.board_pos.x), static_cast<float>(s.board_pos.y),
+                                static_cast<float>(s.board_pos.x + s.cols() * s.cell_size.x),
+                                static_cast<float>(s.board_pos.y + s.rows() * s.cell_size.y)},
+                               "The rotation puzzle's grid", s.key + "/@board_pos", text(s.board_pos));
+  // A cell lifted, turned a quarter and settled.
+  game::gui::require_rest_within(
+      s.time_up + game::lib::mover_seconds(PuzzleRotationSettings::quarter_turn, s.rotation) + s.time_down,
+      "A quarter turn takes longer", s.key + "/rotation/@speed_max_abs", std::to_string(s.rotation.speed_max_abs));
+  // Each cell shows its own part of the picture, resting as large as its cell: a grid larger than
+  // its pictures would have cells of nothing to turn.
+  const std::string grid = text(s.board_rows_cols);
+  for (const auto& cell : m->elements) {
+    const std::string base =
+        s.graphics_dir + "/Elements/" + std::to_string(cell->cell().x) + "_" + std::to_string(cell->cell().y);
+    for (const char* suffix : {"_down", "_down_active", "_up"})
+      game::gui::require_picture(m->images.image(base + suffix, false, 0).get(), 1, base + suffix,
+                                 s.key + "/@board_rows_cols", grid);
+    const std::shared_ptr<Gleam::Image> down = m->images.image(base + "_down", false, 0);
+    if (down->Width() != s.cell_size.x || down->Height() != s.cell_size.y)
+      throw game::gui::MiniGameSettingsError("The cell picture " + base + "_down is " + std::to_string(down->Width()) +
+                                                 "x" + std::to_string(down->Height()) + ", not the cell's size",
+                                             s.key + "/@cell_size", text(s.cell_size));
+  }
 }
 
 void PuzzleRotation::clear() {

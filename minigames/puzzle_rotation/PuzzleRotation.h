@@ -30,6 +30,9 @@ class PuzzleRotation : public gleam::MiniGameBase {
   void draw(Gleam::Graphics& g) override;
   // Every cell rests upright.
   bool is_finished() override;
+  // The grid lies in the window, each cell shows its own pictures at the cell's size, and a
+  // quarter turn comes to rest in time.
+  void require_playable() const override;
   // Lets go of the settings.
   void clear();
 

@@ -20,6 +20,7 @@ class PuzzleRotationSettings : public gleam::MiniGameSettingsBase {
  public:
   // Grids larger than this are refused: each cell is a picture of its own.
   static constexpr int max_rows_cols = 32;
+  static constexpr float quarter_turn = 1.5707964f;
 
   PuzzleRotationSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
                          std::function<math::Point2<int>()> position);
@@ -28,6 +29,8 @@ class PuzzleRotationSettings : public gleam::MiniGameSettingsBase {
   int rows() const { return board_rows_cols.x; }
   int cols() const { return board_rows_cols.y; }
 
+  // The game's key, for the reports of its pictures.
+  std::string key;
   // The cursor in the game's coordinates; the game asks this one (the screen also sets the
   // base's).
   std::function<math::Point2<int>()> position;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -138,6 +139,19 @@ void Radio::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
       play_time() + random_in_range(s.wave_dst_change_time_interval.x, s.wave_dst_change_time_interval.y);
 }
 
+void Radio::require_playable() const {
+  if (!m->settings) return;
+  const RadioSettings& s = *m->settings;
+  s.require_playable();
+  // The second background shows the radio sending: the player sees it whole.
+  if (const auto picture = m->resources.image(s.background_1_path()))
+    game::gui::require_in_window({static_cast<float>(s.background_1_pos.x), static_cast<float>(s.background_1_pos.y),
+                                  static_cast<float>(s.background_1_pos.x + picture->Width()),
+                                  static_cast<float>(s.background_1_pos.y + picture->Height())},
+                                 "The second background", s.key + "/@background_1_pos",
+                                 std::to_string(s.background_1_pos.x) + ";" + std::to_string(s.background_1_pos.y));
+}
+
 void Radio::clear() {
   m->message_char_index = 0;
   m->code_char_index = 0;
@@ -236,8 +250,8 @@ void Radio::on_update(float dt) {
     dst.length = approach(dst.length, m->target_length, dt * s.changing_length.wave_dst_changing_speed);
     dst.amplitude = approach(dst.amplitude, m->target_amplitude, dt * s.changing_amplitude.wave_dst_changing_speed);
     // The player's wave is held against the values the target moves to, not the moving wave.
-    if (std::fabs(m->target_length - user.length) < s.changing_length.step_abs * 0.51f &&
-        std::fabs(m->target_amplitude - user.amplitude) < s.changing_amplitude.step_abs * 0.51f) {
+    if (std::fabs(m->target_length - user.length) < s.changing_length.step_abs * RadioSettings::match_reach &&
+        std::fabs(m->target_amplitude - user.amplitude) < s.changing_amplitude.step_abs * RadioSettings::match_reach) {
       m->state = state_matched;
       m->match_progress = 0;
       if (s.on_second_event) s.on_second_event();
@@ -259,9 +273,14 @@ void Radio::on_update(float dt) {
       user.green = mix(from.green, to.green);
       user.blue = mix(from.blue, to.blue);
       dst.alpha = static_cast<int>((1 - m->match_progress) * 255);
-      g_vibration_velocity += dt * (-s.wave_vibration_k * g_vibration_offset);
-      g_vibration_velocity *= 1 - dt * s.wave_vibration_friction_k;
-      g_vibration_offset += dt * g_vibration_velocity;
+      // In steps no longer than the one the settings' bounds keep the spring steady at.
+      const int steps = static_cast<int>(std::ceil(dt / RadioSettings::spring_step));
+      const float h = dt / static_cast<float>(std::max(steps, 1));
+      for (int i = 0; i < steps; ++i) {
+        g_vibration_velocity += h * (-s.wave_vibration_k * g_vibration_offset);
+        g_vibration_velocity *= 1 - h * s.wave_vibration_friction_k;
+        g_vibration_offset += h * g_vibration_velocity;
+      }
       user.amplitude = dst.amplitude + g_vibration_offset;
     } else {
       user.red = s.wave_matched_color.red;

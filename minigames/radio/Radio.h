@@ -44,6 +44,8 @@ class Radio : public gleam::MiniGameBase {
               std::shared_ptr<gleam::MiniGamePrecomputeDataBase> precomputed) override;
   void draw(Gleam::Graphics& g) override;
   bool is_finished() override { return state() == state_sent; }
+  // The settings' board and the second background lie where the player can play them.
+  void require_playable() const override;
   int state() const override;
   void clear();
 

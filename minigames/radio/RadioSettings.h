@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "framework/graphics/Color.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/math/Vector.h"
 
@@ -70,10 +71,24 @@ class RadioSettings : public gleam::MiniGameSettingsBase {
   // Retries of a new target before the last draw is kept; the ranges leave room (at least two
   // steps wide), so a draw away from the player comes within a few tries.
   static constexpr int max_target_draws = 64;
+  // The match effect's spring is stepped at most this long at a time (the game's own step). Its
+  // explicit step stays bounded only for a stiffness below 4 / step^2 and a friction that keeps
+  // the speed's factor 1 - step * friction from going negative; a negative stiffness or friction
+  // drives it away for ever.
+  static constexpr float spring_step = 0.032f;
+  // The player's wave matches the target within this share of a step.
+  static constexpr float match_reach = 0.51f;
+  static constexpr Range<float> spring_stiffness{0.0f, 3900.0f};
+  static constexpr Range<float> spring_friction{0.0f, 31.0f};
 
   RadioSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
                 std::function<math::Point2<int>()> position);
   ~RadioSettings() override;
+
+  // The waves' boxes, the texts and the alphabet table lie in the window, the waves fit their
+  // boxes, the player's steps reach every target the ranges allow, and a target holds long enough
+  // to be tuned to: else MiniGameSettingsError.
+  void require_playable() const;
 
   std::string background_path() const { return graphics_dir + "/background"; }
   std::string background_1_path() const { return graphics_dir + "/background_1"; }
@@ -119,8 +134,5 @@ class RadioSettings : public gleam::MiniGameSettingsBase {
 
   RadioTextParams transmitting_indicator;
 };
-
-// Red, green and blue as three integers separated by ";", each read like atoi; opaque.
-Gleam::Color parse_color_rgb(std::string_view text);
 
 }  // namespace varok::radio

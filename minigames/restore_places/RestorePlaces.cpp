@@ -69,7 +69,42 @@ struct RestorePlaces::Impl {
   void set_state_show_items();
   void check_marks();
   void require_finite(const char* name, const char* what);
+  // The mask places every item of a round in the window, each the least distance from the others.
+  void require_places() const;
+  std::shared_ptr<Gleam::Image> mask_picture;
 };
+
+void RestorePlaces::Impl::require_places() const {
+  const std::string key = settings->key + "/@items_positions_mask";
+  if (!mask_picture || !mask || mask->empty()) {
+    // Without a mask to place them (none named, or one that does not load) the items stand in
+    // the box.
+    const RectF& box = settings->items_box;
+    game::gui::require_in_window({box.left, box.top, box.right, box.bottom}, "The items' box",
+                                 settings->key + "/items_box/@position", "");
+    return;
+  }
+  game::gui::require_picture(mask_picture.get(), 1, settings->items_positions_mask, key,
+                             settings->items_positions_mask);
+  // Each round draws its places at random among the mask's pixels: the scan of them in order, at
+  // twice the least distance, must find room for every item, so that a draw finds it too.
+  std::vector<math::Point2<int>> placed;
+  const float apart = 2 * settings->items_dist_min;
+  for (const auto& entry : mask->points()) {
+    const math::Point2<int> p = entry.second;
+    if (placed.size() >= settings->items_num) break;
+    const bool room = std::none_of(placed.begin(), placed.end(), [&](const math::Point2<int>& q) {
+      const float dx = static_cast<float>(p.x - q.x), dy = static_cast<float>(p.y - q.y);
+      return dx * dx + dy * dy < apart * apart;
+    });
+    if (room) placed.push_back(p);
+  }
+  if (placed.size() < settings->items_num)
+    throw game::gui::MiniGameSettingsError("The places mask holds " + std::to_string(placed.size()) + " of the " +
+                                               std::to_string(settings->items_num) + " items far enough apart",
+                                           settings->key + "/@items_dist_min",
+                                           std::to_string(settings->items_dist_min));
+}
 
 void RestorePlaces::Impl::set_state_show_items() {
   ProfileBlock profile("RestorePlaces::Impl::set_state_show_items()");
@@ -128,6 +163,8 @@ void RestorePlaces::Impl::require_finite(const char* name, const char* what) {
   if (played->is_looped())
     throw game::gui::MiniGameSettingsError(std::string("The ") + what + " animation " + path + " loops", key,
                                            settings->graphics_dir);
+  game::gui::require_rest_within(played->duration(), std::string("The ") + what + " animation " + path + " takes longer",
+                                 key, settings->graphics_dir);
 }
 
 RestorePlaces::RestorePlaces() : m(std::make_unique<Impl>()) { m->owner = this; }
@@ -155,6 +192,7 @@ void RestorePlaces::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings
     m->mask = data->mask;
     m->resources.merge(data->resources);
   }
+  m->mask_picture = data->mask_picture;
   m->require_finite("/item.a3d", "item");
   m->require_finite("/user_mark_success.a3d", "success");
   m->require_finite("/user_mark_fail.a3d", "failure");
@@ -236,6 +274,16 @@ void RestorePlaces::on_select_press() {
     m->check_marks();
   else
     m->play(kMarkSound);
+}
+
+void RestorePlaces::require_playable() const {
+  if (!m->settings) return;
+  m->require_places();
+  // A mark tells one item from the next: within the error of its own, never of two.
+  const bool masked = m->mask_picture && m->mask && !m->mask->empty();
+  game::gui::require_tolerance(m->settings->permissible_error, masked ? m->settings->items_dist_min : INFINITY,
+                               "The permissible error", m->settings->key + "/@permissible_error",
+                               std::to_string(m->settings->permissible_error));
 }
 
 const RestorePlacesSettings* RestorePlaces::settings() const { return m->settings.get(); }

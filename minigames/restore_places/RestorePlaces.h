@@ -51,6 +51,9 @@ class RestorePlaces : public gleam::MiniGameBase {
   void draw(Gleam::Graphics& g) override;
   // The winning round's marks have played their results.
   bool is_finished() override;
+  // The items stand in the window, the mask holds a round's items apart, and a mark's error tells
+  // one item from the next.
+  void require_playable() const override;
   void clear();
 
   // The animation of the game's folder and the name ("/item.a3d"), from the game's store.

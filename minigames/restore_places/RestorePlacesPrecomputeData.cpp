@@ -25,6 +25,7 @@ void RestorePlacesPrecomputeData::load(gleam::MiniGameSettingsBase& given) {
     expect_failed("mask");
     return;
   }
+  mask_picture = picture;
   auto pool = std::make_shared<game::lib::MaskImage>();
   pool->set(*picture);
   pool->set_dist_min_between_rand_points(settings->items_dist_min);

@@ -23,6 +23,7 @@ class RestorePlacesPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
   game::lib::ImagesCache resources;
   // Empty without a mask.
   std::shared_ptr<game::lib::MaskImage> mask;
+  std::shared_ptr<Gleam::Image> mask_picture;
 };
 
 }  // namespace varok::restore_places

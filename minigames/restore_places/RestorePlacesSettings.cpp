@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::restore_places {
@@ -14,15 +13,12 @@ using game::gui::MiniGameSettingsError;
 
 // The items' box: on the screen.
 math::Vector2<float> point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(key));
-  const Range<float> range = game::gui::mini_game_bounds::screen_place_f;
-  if (!range.contains(p.x) || !range.contains(p.y))
-    throw MiniGameSettingsError("Both numbers of the point lie in " + range_text(range), key, reader.value(key));
-  return p;
+  return game::gui::attr_point_f(reader, key, game::gui::mini_game_bounds::screen_place_f);
 }
 
-// Rounds a player plays to win: a count past this is a chore no one finishes.
-constexpr Range<uint32_t> kRoundsNeeded{0, 100};
+// Good rounds a player plays to win: none would be won by the first round, however it went, and a
+// count past this is a chore no one finishes.
+constexpr Range<uint32_t> kRoundsNeeded{1, 20};
 // Distances between places on the screen; negative or NaN ones are refused below with their
 // own words.
 constexpr Range<float> kDistance{-1e9f, 1e9f};

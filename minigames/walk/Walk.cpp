@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/walk/WalkCollisions.h"
 #include "minigames/walk/WalkEditor.h"
+#include "minigames/walk/WalkGeometry.h"
 #include "minigames/walk/WalkPerson.h"
 #include "minigames/walk/WalkSettings.h"
+#include "minigames/walk/WalkWatch.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/Folder.h"
@@ -96,6 +102,45 @@ struct Walk::Impl {
   gleam::TextSpot seen_word;
   float seen_left = 0;
   int times_sent_back = 0;
+
+  // Whether a body of the radius stands at the place more than a pixel from every wall.
+  bool open_at(Vec2 at, float radius) const {
+    for (const WallSegment& wall : collisions.segments())
+      if ((segment_projection(at, wall.segment) - at).length() <= radius + 1) return false;
+    return true;
+  }
+  // Whether the squares of the window, a few pixels across, whose middles have room for the hero
+  // (and, given them, lie out of the watched cells), join its start to some square whose middle
+  // lies within the goal.
+  bool goal_reachable(const WalkSettings& s, float radius, const WalkWatchedCells* watched) const {
+    constexpr int kCell = 6;
+    const int columns = game::gui::mini_game_bounds::screen_width / kCell;
+    const int rows = game::gui::mini_game_bounds::screen_height / kCell;
+    const auto middle = [](int x, int y) {
+      return Vec2{(static_cast<float>(x) + 0.5f) * kCell, (static_cast<float>(y) + 0.5f) * kCell};
+    };
+    std::vector<char> seen(static_cast<size_t>(columns * rows), 0);
+    std::vector<std::pair<int, int>> open;
+    const int sx = std::clamp(static_cast<int>(s.hero_start_position.x / kCell), 0, columns - 1);
+    const int sy = std::clamp(static_cast<int>(s.hero_start_position.y / kCell), 0, rows - 1);
+    open.emplace_back(sx, sy);
+    seen[static_cast<size_t>(sy * columns + sx)] = 1;
+    while (!open.empty()) {
+      const auto [x, y] = open.back();
+      open.pop_back();
+      if ((middle(x, y) - s.hero_finish_position).length() <= s.hero_finish_radius) return true;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= columns || ny >= rows) continue;
+        char& flag = seen[static_cast<size_t>(ny * columns + nx)];
+        if (flag != 0) continue;
+        flag = 1;
+        if (open_at(middle(nx, ny), radius) && (watched == nullptr || !watched->at(middle(nx, ny))))
+          open.emplace_back(nx, ny);
+      }
+    }
+    return false;
+  }
 };
 
 Walk::Walk() : m(std::make_unique<Impl>(*this)) {}
@@ -135,6 +180,53 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
   if (!paths_read && !m->editor.load_paths(m->settings->enemies_file(), error))
     throw std::runtime_error("The guards' patrols cannot be read: " + error);
   restart();
+  const WalkSettings& s = *m->settings;
+  namespace mb = game::gui::mini_game_bounds;
+  const auto text = [](Vec2 p) { return std::to_string(p.x) + ";" + std::to_string(p.y); };
+  // The hero starts and arrives where the player sees it.
+  for (const auto& [at, name] : {std::pair{s.hero_start_position, "/hero_start/@position"},
+                                 std::pair{s.hero_finish_position, "/hero_finish/@position"}})
+    game::gui::require_in_window({at.x, at.y, at.x, at.y}, "The hero's place", s.key + name, text(at));
+  // The goal tells arriving from starting.
+  game::gui::require_tolerance(s.hero_finish_radius, (s.hero_finish_position - s.hero_start_position).length(),
+                               "The goal's radius", s.key + "/hero_finish/@radius", std::to_string(s.hero_finish_radius));
+  // The hero walks across the window within the longest time a screen may hold the player: a
+  // hero that all but stands still is no walk.
+  const float across = std::hypot(static_cast<float>(mb::screen_width), static_cast<float>(mb::screen_height));
+  if (!(across / s.hero_speed_params.speed_max_abs <= bounds::effect_seconds.high))
+    throw game::gui::MiniGameSettingsError("The hero walks across the window in more than " +
+                                               std::to_string(static_cast<int>(bounds::effect_seconds.high)) + " s",
+                                           s.key + "/hero_speed_params/@speed_max_abs",
+                                           std::to_string(s.hero_speed_params.speed_max_abs));
+  if (WalkHero* h = hero()) {
+    // A step of the hero between two updates never leaps a guard's look: at most its own radius.
+    const float step = s.hero_speed_params.speed_max_abs * mb::step_seconds;
+    if (h->radius() > 0 && step > h->radius())
+      throw game::gui::MiniGameSettingsError("The hero steps " + std::to_string(step) + " pixels an update, past its radius " +
+                                                 std::to_string(h->radius()),
+                                             s.key + "/hero_speed_params/@speed_max_abs",
+                                             std::to_string(s.hero_speed_params.speed_max_abs));
+    // The hero's body fits where it starts, and some way clear of the walls leads it from there
+    // into the goal.
+    if (!m->open_at(s.hero_start_position, h->radius()))
+      throw game::gui::MiniGameSettingsError("The hero starts inside a wall", s.key + "/hero_start/@position",
+                                             std::to_string(s.hero_start_position.x) + ";" +
+                                                 std::to_string(s.hero_start_position.y));
+    // Where being seen sends the hero back, the hero starts and goes where no guard could see it:
+    // else it would be sent back at every update.
+    std::optional<WalkWatchedCells> watched;
+    if (s.seen_sends_back) watched = watched_cells(*this);
+    if (watched && watched->at(s.hero_start_position))
+      throw game::gui::MiniGameSettingsError("A guard can see the place where the hero starts",
+                                             s.key + "/hero_start/@position",
+                                             std::to_string(s.hero_start_position.x) + ";" +
+                                                 std::to_string(s.hero_start_position.y));
+    if (!m->goal_reachable(s, h->radius(), watched ? &*watched : nullptr))
+      throw game::gui::MiniGameSettingsError("No way clear of the walls and the guards' sight leads the hero into the goal",
+                                             s.key + "/hero_finish/@position",
+                                             std::to_string(s.hero_finish_position.x) + ";" +
+                                                 std::to_string(s.hero_finish_position.y));
+  }
   if (m->settings->has_seen_text) {
     game::gui::TextParams::apply_to_spot(m->seen_word, m->settings->seen_text);
     m->seen_word.set_text(gleam::skin_access().text(m->settings->seen_lang_key));

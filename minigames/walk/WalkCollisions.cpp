@@ -32,10 +32,15 @@ bool finite(Vec2 v) {
   return bounds::place_f.contains(v.x) && bounds::place_f.contains(v.y);
 }
 
-// Why a wall cannot be inflated, or null.
+// Why a wall cannot be inflated, or null. A wall of one point blocks nothing and is skipped; one
+// past the room (or of no number) would be skipped with the partition it makes, and the hero walk
+// through it: its file is refused.
 const char* unusable(const Segment2& s) {
-  if (!finite(s.p0) || !finite(s.p1)) return "not a point within 4096 pixels of the origin";
   if (s.p0 == s.p1) return "its ends coincide";
+  return nullptr;
+}
+const char* outside_the_room(const Segment2& s) {
+  if (!finite(s.p0) || !finite(s.p1)) return "not a point within 4096 pixels of the origin";
   return nullptr;
 }
 
@@ -106,6 +111,10 @@ bool read_walls(io::IStream& in, std::vector<WallSegment>& walls, std::string& e
     wall.blocks_sight = version >= 1 ? in.read_u8() != 0 : true;
     if (!in.ok()) {
       error = "wall " + std::to_string(i) + " of " + std::to_string(count) + " is cut short";
+      return false;
+    }
+    if (const char* why = outside_the_room(wall.segment)) {
+      error = wall_text(i, wall.segment) + ": " + why;
       return false;
     }
     if (const char* why = unusable(wall.segment)) {

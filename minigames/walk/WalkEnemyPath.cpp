@@ -91,9 +91,18 @@ bool read_enemy_paths(io::IStream& in, WalkEnemyPaths& paths, std::string& error
     error = "the patrols are cut short";
     return false;
   }
+  if (read.size() > max_guards) {
+    error = std::to_string(read.size()) + " patrols, more than " + std::to_string(max_guards);
+    return false;
+  }
   for (size_t i = 0; i < read.size(); ++i) {
     if (!read[i] || read[i]->points.empty()) {
       error = "patrol " + std::to_string(i) + " has no points";
+      return false;
+    }
+    if (read[i]->points.size() > max_patrol_points) {
+      error = "patrol " + std::to_string(i) + " has " + std::to_string(read[i]->points.size()) + " points, more than " +
+              std::to_string(max_patrol_points);
       return false;
     }
     for (const PathPoint& p : read[i]->points) {

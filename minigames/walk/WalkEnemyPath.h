@@ -26,6 +26,10 @@ struct Rotation {
 // turn outside, and the editor takes none.
 inline constexpr Range<float> turn_times{1e-3f, 60.0f};
 inline constexpr Range<float> turn_angles{-4.0f * 3.14159265f, 4.0f * 3.14159265f};
+// Guards of one room and points of one patrol: every guard looks for the hero every update, past
+// these a frame costs more than a frame's time.
+inline constexpr size_t max_guards = 64;
+inline constexpr size_t max_patrol_points = 256;
 
 struct PathPoint {
   Vec2 pos;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::walk {
@@ -24,11 +23,7 @@ float in(const gleam::XmlAttributesReader& reader, const std::string& key, Range
 // Every person moves from these. A room is one screen: past a few thousand pixels the walls'
 // tolerances fall below the floats' spacing and the hero would cross them.
 math::Vector2<float> point_of(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(game::gui::attr_string(reader, key));
-  if (!bounds::place_f.contains(p.x) || !bounds::place_f.contains(p.y))
-    throw game::gui::MiniGameSettingsError("The walk needs a point within " + range_text(bounds::place_f), key,
-                                           reader.value(key));
-  return p;
+  return game::gui::attr_point_f(reader, key, bounds::place_f);
 }
 
 }  // namespace
@@ -42,9 +37,10 @@ WalkSpeedParams WalkSpeedParams::read(const gleam::XmlAttributesReader& reader, 
   return params;
 }
 
-WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
+WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::string& key_,
                            std::function<math::Point2<int>()> mouse_position_)
-    : mouse_position(std::move(mouse_position_)),
+    : key(key_),
+      mouse_position(std::move(mouse_position_)),
       graphics_dir(game::gui::attr_string(reader, key + "/@graphics_dir")),
       hero_speed_params(WalkSpeedParams::read(reader, key + "/hero_speed_params")),
       enemy_speed_params(WalkSpeedParams::read(reader, key + "/enemy_speed_params")),

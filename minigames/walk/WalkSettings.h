@@ -46,6 +46,8 @@ class WalkSettings : public gleam::MiniGameSettingsBase {
   std::string vision_sector_image_name() const;
   std::string finish_image_name() const;
 
+  // The game's key, for reports.
+  std::string key;
   std::function<math::Point2<int>()> mouse_position;
   std::string graphics_dir;
   WalkSpeedParams hero_speed_params;

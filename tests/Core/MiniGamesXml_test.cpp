@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "logic/Mover1D.h"
 #include "src/varok/gleam/Config.h"
@@ -155,9 +159,8 @@ TEST_F(MiniGamesXmlTest, PointsAndMovesHaveBothEnds) {
   const gleam::XmlAttributesReader& reader = mini_games_xml();
   constexpr Range<int> screen = mini_game_bounds::screen_place;
   EXPECT_EQ(attr_point(reader, "game/@in", screen), (math::Point2<int>{-1024, 1024}));
-  EXPECT_EQ(attr_point(reader, "game/@one", screen), (math::Point2<int>{7, 0})) << "a missing number is 0";
   EXPECT_EQ(attr_point(reader, "game/@none", screen), (math::Point2<int>{0, 0}));
-  for (const char* key : {"game/@x_out", "game/@y_out"}) {
+  for (const char* key : {"game/@x_out", "game/@y_out", "game/@one"}) {
     SCOPED_TRACE(key);
     EXPECT_THROW(attr_point(reader, key, screen), MiniGameSettingsError);
   }
@@ -180,6 +183,40 @@ TEST_F(MiniGamesXmlTest, PointsAndMovesHaveBothEnds) {
       EXPECT_EQ(e.key(), r.key);
     }
   }
+}
+
+// A pair, a list or a colour is read whole: a text that is no list of as many numbers as asked is
+// refused, never read as zeros or as a number with its neighbour left 0.
+TEST_F(MiniGamesXmlTest, PairsListsAndColoursReadOnlyWholeTexts) {
+  Write("<game abc=\"abc\" empty=\"\" one=\"1024\" huge=\"1e30;1\" nan=\"nan;1\" three=\"1;2;3\" "
+        "float=\"230.7; -12.5\" floats=\"0.5, 2\" rgb=\"1;2;3\" rgba=\"1;2;3;4\" past=\"0;256;0\" "
+        "long=\"1;2;3;4;5\" neg=\"-1;0;0\"/>");
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  constexpr Range<int> screen = mini_game_bounds::screen_place;
+  EXPECT_EQ(attr_point(reader, "game/@float", screen), (math::Point2<int>{230, -12})) << "fractions toward zero";
+  EXPECT_EQ(attr_point_f(reader, "game/@floats", bounds::place_f), (math::Vector2<float>{0.5f, 2.0f}));
+  EXPECT_EQ(attr_color(reader, "game/@rgb"), Gleam::Color(1, 2, 3, 255));
+  EXPECT_EQ(attr_color(reader, "game/@rgba"), Gleam::Color(1, 2, 3, 4));
+  EXPECT_EQ(attr_color(reader, "game/@none"), Gleam::Color(0, 0, 0, 255));
+  for (const char* key : {"game/@abc", "game/@empty", "game/@one", "game/@huge", "game/@nan", "game/@three"}) {
+    SCOPED_TRACE(key);
+    EXPECT_THROW(attr_point(reader, key, screen), MiniGameSettingsError);
+    EXPECT_THROW(attr_point_f(reader, key, bounds::place_f), MiniGameSettingsError);
+  }
+  for (const char* key : {"game/@abc", "game/@empty", "game/@one", "game/@past", "game/@long", "game/@neg",
+                          "game/@nan", "game/@float"}) {
+    SCOPED_TRACE(key);
+    try {
+      attr_color(reader, key);
+      ADD_FAILURE() << "no error";
+    } catch (const MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), key);
+    }
+  }
+  float three[3] = {};
+  attr_numbers(reader, "game/@three", three, bounds::place_f);
+  EXPECT_EQ(three[2], 3.0f);
+  EXPECT_THROW(attr_numbers(reader, "game/@floats", three, bounds::place_f), MiniGameSettingsError);
 }
 
 TEST_F(MiniGamesXmlTest, TheScreenSkinIsNamedByTheKeyOrIsTheCommonOne) {
@@ -243,6 +280,65 @@ TEST_F(MiniGamesXmlTest, TwoRacingThreadsReadTheDocumentOnce) {
       if (::testing::Test::HasFailure()) break;
     }
   }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// The rule's checks take what a person can play and refuse, naming the key, what lies just past.
+TEST(MiniGameRuleTest, EachCheckRefusesJustPastWhatAPersonCanPlay) {
+  const auto refused = [](const std::function<void()>& check) {
+    try {
+      check();
+    } catch (const MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "g/@k") << e.what();
+      return true;
+    }
+    return false;
+  };
+  const auto window = [](float l, float t, float r, float b) {
+    return [=] { require_in_window({l, t, r, b}, "A box", "g/@k", "v"); };
+  };
+  EXPECT_FALSE(refused(window(0, 0, 1024, 768)));
+  EXPECT_TRUE(refused(window(-0.5f, 0, 10, 10)));
+  EXPECT_TRUE(refused(window(0, 0, 1024.5f, 10)));
+  EXPECT_TRUE(refused(window(0, 0, 10, 768.5f)));
+  EXPECT_TRUE(refused(window(NAN, 0, 10, 10)));
+  EXPECT_TRUE(refused(window(20, 0, 10, 10))) << "a box the wrong way";
+  const auto rest = [](float s) { return [=] { require_rest_within(s, "A move", "g/@k", "v"); }; };
+  EXPECT_FALSE(refused(rest(10)));
+  EXPECT_TRUE(refused(rest(10.01f)));
+  EXPECT_TRUE(refused(rest(INFINITY)));
+  EXPECT_TRUE(refused(rest(NAN)));
+  const auto tolerance = [](float t, float apart, float least = 1) {
+    return [=] { require_tolerance(t, apart, "A reach", "g/@k", "v", least); };
+  };
+  EXPECT_FALSE(refused(tolerance(1, 2.01f)));
+  EXPECT_FALSE(refused(tolerance(30, INFINITY)));
+  EXPECT_TRUE(refused(tolerance(1, 2))) << "half the distance reaches both";
+  EXPECT_TRUE(refused(tolerance(0.99f, 100))) << "below a pixel";
+  EXPECT_TRUE(refused(tolerance(NAN, 100)));
+  EXPECT_FALSE(refused(tolerance(0.02f, 100, 0.01f)));
+  const auto blank = [](int w, int h) {
+    auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+    image->CreateBlank(w, h);
+    return image;
+  };
+  const auto picture = [](std::shared_ptr<Gleam::MemoryImage> image, int frames) {
+    return [=] { require_picture(image.get(), frames, "p", "g/@k", "v"); };
+  };
+  EXPECT_FALSE(refused(picture(blank(1024, 768), 1)));
+  EXPECT_FALSE(refused(picture(blank(64, 4096), 8))) << "frames of 512 stacked";
+  EXPECT_TRUE(refused(picture(nullptr, 1))) << "not loaded";
+  EXPECT_TRUE(refused(picture(blank(1025, 10), 1)));
+  EXPECT_TRUE(refused(picture(blank(10, 769), 1)));
+  EXPECT_TRUE(refused(picture(blank(10, 4097), 8))) << "past the side of a picture";
+  EXPECT_TRUE(refused(picture(blank(10, 4), 8))) << "frames of no height";
+  EXPECT_FALSE(refused([&] { require_same_size(*blank(3, 4), *blank(3, 4), "Two", "g/@k", "v"); }));
+  EXPECT_TRUE(refused([&] { require_same_size(*blank(3, 4), *blank(4, 3), "Two", "g/@k", "v"); }));
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ TEST(TextParamsTest, ReadFromTheSettingsAndGivenToASpot) {
   EXPECT_EQ(font.drawn.front().x, 30 + (300 - 30) / 2);
 }
 
-// Each number at its ends is taken, one past is a settings error naming the key.
+// Each number at its ends is taken, one past is a settings error naming the key; the box, place and
+// size together, lies in the window.
 TEST(TextParamsTest, NumbersHaveBothEnds) {
   struct Case {
     const char* color;
@@ -75,8 +76,12 @@ TEST(TextParamsTest, NumbersHaveBothEnds) {
     const char* refused_key;  // nullptr: read
   };
   const Case cases[] = {
-      {"0;0;0", "-1024;-1024", "0;0", nullptr},
-      {"255;255;255", "1024;1024", "1024;1024", nullptr},
+      {"0;0;0", "0;0", "0;0", nullptr},
+      {"255;255;255", "0;0", "1024;768", nullptr},
+      {"0;0;0", "1024;768", "0;0", nullptr},
+      {"0;0;0", "1;0", "1024;768", "t/@position"},
+      {"0;0;0", "-1;0", "1;1", "t/@position"},
+      {"0;0;0", "0;760", "1;9", "t/@position"},
       {"-1;0;0", "0;0", "1;1", "t/@color"},
       {"0;0;256", "0;0", "1;1", "t/@color"},
       {"0;0;0", "-1025;0", "1;1", "t/@position"},
@@ -107,16 +112,24 @@ TEST(TextParamsTest, NumbersHaveBothEnds) {
   }
 }
 
-TEST(TextParamsTest, AMissingFontIsTheSkinsError) {
-  testing_support::TestSkin skin;
+// A font the settings name and the skin lacks refuses the settings under the font's key, as the
+// screen refuses every board it cannot show.
+TEST(TextParamsTest, AMissingFontRefusesTheSettingsUnderItsKey) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "game.xml";
+  varok::test::write_text(file, "<game><title font_id=\"absent\" color=\"1;2;3\" position=\"1;2\" dimensions=\"3;4\"/></game>");
+  gleam::XmlAttributesReader reader;
+  ASSERT_TRUE(reader.load(file));
   TextParams params;
-  params.font_id = "absent";
+  params.read(reader, "title");
+  testing_support::TestSkin skin;
   gleam::TextSpot spot;
   try {
     TextParams::apply_to_spot(spot, params);
     ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Font resource not found: absent"), std::string::npos) << e.what();
+  } catch (const MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "title/@font_id");
+    EXPECT_EQ(e.value(), "absent");
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -225,6 +227,40 @@ TEST(Mover1DTest, RatesAndSavedValuesHaveTwoEnds) {
                         }),
               c.ok);
   }
+}
+
+}  // namespace
+}  // namespace varok::game::lib
+
+namespace varok::game::lib {
+namespace {
+
+// The seconds a move is said to take agree with the seconds the move takes, stepped finely: with
+// braking and without, speed-limited and not; a move that cannot gain speed never arrives.
+TEST(Mover1DTest, TheSecondsOfAMoveAreTheMovesOwn) {
+  const struct {
+    float distance;
+    Mover1DParams params;
+  } cases[] = {
+      {100, {10, 5, 10}}, {100, {400, 1000, 400}}, {1, {12, 5, 12}}, {500, {50, 20, 0}}, {3, {50, 20, 0}},
+      {1280, {3000, 1200, 3000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    Mover1D move;
+    move.start(0, c.distance, c.params);
+    constexpr float dt = 0.001f;
+    float seconds = 0;
+    while (!move.finished() && seconds < 1000) {
+      move.update(dt);
+      seconds += dt;
+    }
+    EXPECT_NEAR(mover_seconds(c.distance, c.params), seconds, seconds * 0.05f + 0.01f);
+  }
+  EXPECT_EQ(mover_seconds(0, {0, 0, 0}), 0.0f);
+  EXPECT_EQ(mover_seconds(10, {0, 5, 5}), INFINITY);
+  EXPECT_EQ(mover_seconds(10, {5, 0, 5}), INFINITY);
+  EXPECT_TRUE(std::isnan(mover_seconds(10, {NAN, 5, 5})) || std::isinf(mover_seconds(10, {NAN, 5, 5})));
 }
 
 }  // namespace

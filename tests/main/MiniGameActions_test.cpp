@@ -436,7 +436,7 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
   ASSERT_NE(pipe, nullptr);
-  const auto homes = PipeHomes(*pipe);
+  const auto homes = testing_support::PipeHomes(*pipe);
   const varok::pipe_move::PipeMoveElement* left_out = nullptr;
   for (const auto& [piece, home] : homes)
     if (home.joints == 1) left_out = piece;  // the last one found: the end's neighbour
@@ -515,7 +515,7 @@ TEST_F(MiniGameActionsTest, TheCellarsPieceNearItsPlaceStaysLooseAndLooksIt) {
   ASSERT_NE(pipe, nullptr);
   using varok::pipe_move::PipeMoveElement;
   using varok::pipe_move::Point2I;
-  const auto homes = PipeHomes(*pipe);
+  const auto homes = testing_support::PipeHomes(*pipe);
   // A piece two joints from a fixed end and the one between them, next to the fixed end.
   const PipeMoveElement* far = nullptr;
   const PipeMoveElement* near = nullptr;

@@ -104,7 +104,7 @@ TEST_F(PuzzleGameTest, ThePantrysPuzzleIsSolvedByDraggingEveryPieceHome) {
   // The first piece taken and carried over the table: its shadow goes with it.
   varok::puzzle::Piece& piece = *jigsaw->pieces()[0];
   Point2I grip;
-  ASSERT_TRUE(JigsawGrip(*jigsaw, piece, grip));
+  ASSERT_TRUE(testing_support::JigsawGrip(*jigsaw, piece, grip));
   const Point2I offset = grip - piece.position();
   MouseAt(grip, false);
   EXPECT_EQ(screen->last_cursor_request(), varok::gleam::mini_game_cursor_hand);

@@ -107,7 +107,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioTunedAndSOSSent) {
   RadioControls* controls = screen->radio_controls();
   ASSERT_NE(controls, nullptr);
   EXPECT_EQ(Shown(*controls), "111100") << "the tuning buttons; the submit and the key hidden";
-  EXPECT_EQ(RadioCode(*radio, radio->settings()->message), "...---...");
+  EXPECT_EQ(testing_support::RadioCode(*radio, radio->settings()->message), "...---...");
 
   posted.clear();
   const float user_length = radio->user_wave().length;
@@ -215,7 +215,7 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardWithAStrokeOffTheBandClosedStaysOp
   TraceBoardLine(*app, *screen, line, 10);
   EXPECT_EQ(line.state(), BoardRecoveryLine::state_process);
   const auto origin = screen->control().absolute_position();
-  const varok::math::Point2<int> off = BoardLineWay(line)[10];
+  const varok::math::Point2<int> off = testing_support::BoardLineWay(line)[10];
   platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 1,
                          static_cast<uint32_t>(((origin.y + off.y + 12) << 16) | (origin.x + off.x)));
   Step(*app);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -171,74 +172,23 @@ class MiniGameRun : public SoftwareGameRun {
     return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 60);
   }
 
-  // The chain laid as a player reads the board: a free axle that lies at meshing distance from an
-  // axle with a gear gets the tray's gear whose size meshes there, dragged by its hub; again until
-  // the chain links the ends. Returns the drags made.
+  // The chain laid as a player reads the board (GearsNextDrag), one gear at a time, until the
+  // chain links the ends. Returns the drags made.
   int LayGears(varok::game::GameApp& app, varok::gears::Gears& game) {
-    const varok::gears::GearsSettings& settings = game.settings();
     int drags = 0;
     for (int attempt = 0; attempt < 16 && !game.is_finished(); ++attempt) {
-      const auto& points = game.points();
-      const varok::gears::Gear* chosen = nullptr;
-      const varok::gears::GearPoint* target = nullptr;
-      for (const auto& free : points) {
-        if (!free.occupant.expired() || chosen != nullptr) continue;
-        for (const auto& held : points) {
-          const std::shared_ptr<varok::gears::Gear> neighbour = held.occupant.lock();
-          if (!neighbour || chosen != nullptr) continue;
-          const varok::gears::Vector2F d = free.position - held.position;
-          for (const auto& gear : game.gears())
-            if (gear->state() == varok::gears::Gear::free_state && !gear->gliding() &&
-                varok::gears::gears_mesh(settings.base_radius(gear->kind()), settings.base_radius(neighbour->kind()),
-                                         settings.tooth_h, d.x * d.x + d.y * d.y)) {
-              chosen = gear.get();
-              target = &free;
-              break;
-            }
-        }
-      }
-      if (chosen == nullptr) {
+      const std::optional<MiniGameDrag> drag = GearsNextDrag(game);
+      if (!drag) {
         Step(app, 10);
         continue;
       }
-      DragInGame(app, {static_cast<int>(chosen->position().x), static_cast<int>(chosen->position().y),
-                       static_cast<int>(target->position.x), static_cast<int>(target->position.y)});
+      DragInGame(app, *drag);
       ++drags;
       Step(app, 30);
     }
     return drags;
   }
 
-  // Where each loose piece of the pipe move belongs (its corner in the game's coordinates), and
-  // how many joints lie between it and a fixed piece: found from the fixed pieces outward, a
-  // piece's place being where one of its connections meets the matching one of a placed piece.
-  struct PipeHome {
-    varok::pipe_move::Point2I corner;
-    int joints = 0;
-  };
-  static std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> PipeHomes(
-      const varok::pipe_move::PipeMove& game) {
-    using varok::pipe_move::ElementConnection;
-    using varok::pipe_move::Point2I;
-    std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> homes;
-    for (const auto& e : game.elements())
-      if (e->fixed()) homes.push_back({e.get(), {e->screen_position(), 0}});
-    for (size_t known = 0; known < homes.size(); ++known) {
-      const auto [q, at] = homes[known];
-      for (const auto& p : game.elements()) {
-        if (std::any_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); })) continue;
-        for (int i = 0; i < 4; ++i) {
-          const Point2I normal = q->sides()[static_cast<size_t>(i)].normal;
-          for (const ElementConnection& c : q->sides()[static_cast<size_t>(i)].connections)
-            for (const ElementConnection& d : p->sides()[static_cast<size_t>((i + 2) % 4)].connections)
-              if (c.end - c.start == d.end - d.start && c.color == d.color &&
-                  std::none_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); }))
-                homes.push_back({p.get(), {at.corner + c.start + normal - d.start, at.joints + 1}});
-        }
-      }
-    }
-    return homes;
-  }
 
   // Each piece of the pipe move: its corner, state, welded or not; for failure messages.
   static std::string PipeStates(const varok::pipe_move::PipeMove& game) {
@@ -249,15 +199,6 @@ class MiniGameRun : public SoftwareGameRun {
     return out;
   }
 
-  // The piece of the pipe move that a press at the point takes: the highest order, the first of
-  // equal ones.
-  static const varok::pipe_move::PipeMoveElement* PipeTopAt(const varok::pipe_move::PipeMove& game,
-                                                           varok::pipe_move::Point2I at) {
-    const varok::pipe_move::PipeMoveElement* top = nullptr;
-    for (const auto& e : game.elements())
-      if (e->is_under(at) && (top == nullptr || e->order() > top->order())) top = e.get();
-    return top;
-  }
 
   // The pipe move's loose piece dragged by a point of its own that nothing covers so that its
   // corner lands at `corner`, and let go.
@@ -265,31 +206,29 @@ class MiniGameRun : public SoftwareGameRun {
                      const varok::pipe_move::PipeMove& game, const varok::pipe_move::PipeMoveElement& piece,
                      varok::pipe_move::Point2I corner) {
     const varok::pipe_move::Point2I from = piece.screen_position();
-    const int w = piece.image()->Width(), h = piece.image()->Height();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const varok::pipe_move::Point2I grip = from + varok::pipe_move::Point2I{x, y};
-        if (PipeTopAt(game, grip) != &piece) continue;
-        const varok::math::Point2<int> origin = screen.control().absolute_position();
-        const varok::pipe_move::Point2I a{origin.x + grip.x, origin.y + grip.y};
-        const varok::pipe_move::Point2I b = a + (corner - from);
-        // Held one update at the end, as a player holds it: a held piece looks for a fitting place
-        // where the last update left it, before the mouse moves it on.
-        auto at = [](varok::pipe_move::Point2I p) { return static_cast<uint32_t>((p.y << 16) | p.x); };
-        platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(a));
-        Step(app);
-        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(a));
-        Step(app);
-        for (int i = 1; i <= 3; ++i) {
-          platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at({a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3}));
-          Step(app);
-        }
-        Step(app);
-        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(b));
-        Step(app);
-        return;
-      }
-    ADD_FAILURE() << "no free point on the piece at " << from.x << ";" << from.y;
+    const std::optional<varok::pipe_move::Point2I> grip = PipeGrip(game, piece);
+    if (!grip) {
+      ADD_FAILURE() << "no free point on the piece at " << from.x << ";" << from.y;
+      return;
+    }
+    const varok::math::Point2<int> origin = screen.control().absolute_position();
+    const varok::pipe_move::Point2I a{origin.x + grip->x, origin.y + grip->y};
+    const varok::pipe_move::Point2I b = a + (corner - from);
+    // Held one update at the end, as a player holds it: a held piece looks for a fitting place
+    // where the last update left it, before the mouse moves it on.
+    auto at = [](varok::pipe_move::Point2I p) { return static_cast<uint32_t>((p.y << 16) | p.x); };
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(a));
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(a));
+    Step(app);
+    for (int i = 1; i <= 3; ++i) {
+      platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1,
+                             at({a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3}));
+      Step(app);
+    }
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(b));
+    Step(app);
   }
 
   // Until no piece of the pipe move glides into place or welds, at most `limit` updates.
@@ -321,24 +260,6 @@ class MiniGameRun : public SoftwareGameRun {
       }
   }
 
-  // A point of the piece's own pixels that no later free piece covers, so that a press there takes
-  // it, in the game's coordinates; false when it has none.
-  static bool JigsawGrip(varok::puzzle::Puzzle& game, const varok::puzzle::Piece& piece, varok::puzzle::Point2I& grip) {
-    const auto& pieces = game.pieces();
-    const int w = piece.image()->Width(), h = piece.image()->Height();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const varok::puzzle::Point2I at = piece.position() + varok::puzzle::Point2I{x, y};
-        if (!piece.hit(at)) continue;
-        bool covered = false;
-        for (auto it = pieces.rbegin(); it != pieces.rend() && it->get() != &piece; ++it)
-          covered = covered || (!(*it)->attached() && (*it)->hit(at));
-        if (covered) continue;
-        grip = at;
-        return true;
-      }
-    return false;
-  }
 
   // The jigsaw's piece dragged by a free point of its own so that its corner lands at `corner`
   // (in the game's coordinates), and let go.
@@ -478,12 +399,6 @@ class MiniGameRun : public SoftwareGameRun {
     Step(app, 2);
     return radio.state() == Radio::state_transmitting;
   }
-  // The dots and dashes of the text's characters by the radio's alphabet.
-  static std::string RadioCode(const varok::radio::Radio& radio, const std::u16string& text) {
-    std::string code;
-    for (char16_t c : text) code += varok::radio::alphabet_code(radio.settings()->alphabet, c);
-    return code;
-  }
   // The signals sent with the radio's key: "." held for two updates (64 ms), "-" for twelve
   // (384 ms), the demo's short time lying between.
   void SendOnRadio(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen, const std::string& code) {
@@ -501,56 +416,6 @@ class MiniGameRun : public SoftwareGameRun {
     }
   }
 
-  // The centre of a board line's end marker, in the game's coordinates.
-  static varok::math::Point2<int> BoardEndCentre(const varok::board_recovery::BoardRecoveryLine& line, int end) {
-    const auto& e = line.end(end);
-    const std::shared_ptr<Gleam::Image> marker = line.game().image(e.marker_name("-normal"));
-    const int w = marker ? marker->width : 0, h = marker ? marker->height : 0;
-    return {e.position().x + w / 2, e.position().y + h / 2};
-  }
-  // Points from the centre of the line's end 0 marker to the centre of its end 1 marker, about
-  // `spacing` pixels apart along the shortest way through its band's pixels that lie more than
-  // 2.5 pixels from any pixel off the band, so that the brush's centre line, cutting across from
-  // point to point, never comes within a pixel of one; empty when there is no such way.
-  static std::vector<varok::math::Point2<int>> BoardLineWay(const varok::board_recovery::BoardRecoveryLine& line,
-                                                            int spacing = 8) {
-    const std::shared_ptr<Gleam::MemoryImage>& band = line.brush().source();
-    if (!band) return {};
-    const int w = band->width, h = band->height;
-    const uint32_t* bits = band->GetBits();
-    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (bits[y * w + x] >> 24) != 0; };
-    auto core = [&](int x, int y) {
-      for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx)
-          if (dx * dx + dy * dy <= 6 && !opaque(x + dx, y + dy)) return false;
-      return true;
-    };
-    const varok::math::Point2<int> from = BoardEndCentre(line, 0), to = BoardEndCentre(line, 1);
-    if (!core(from.x, from.y) || !core(to.x, to.y)) return {};
-    std::vector<int> previous(static_cast<size_t>(w) * static_cast<size_t>(h), -2);
-    std::deque<int> open{from.y * w + from.x};
-    previous[static_cast<size_t>(open.front())] = -1;
-    while (!open.empty() && previous[static_cast<size_t>(to.y * w + to.x)] == -2) {
-      const int at = open.front();
-      open.pop_front();
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int x = at % w + dx, y = at / w + dy;
-          if (x < 0 || y < 0 || x >= w || y >= h || previous[static_cast<size_t>(y * w + x)] != -2 || !core(x, y))
-            continue;
-          previous[static_cast<size_t>(y * w + x)] = at;
-          open.push_back(y * w + x);
-        }
-    }
-    std::vector<varok::math::Point2<int>> way;
-    for (int at = to.y * w + to.x; at >= 0 && previous[static_cast<size_t>(at)] != -2; at = previous[static_cast<size_t>(at)])
-      way.push_back({at % w, at / w});
-    if (way.empty() || way.back() != from) return {};
-    std::vector<varok::math::Point2<int>> points;
-    for (size_t i = way.size(); i-- > 0;)
-      if ((way.size() - 1 - i) % static_cast<size_t>(spacing) == 0 || i == 0) points.push_back(way[i]);
-    return points;
-  }
   // A press on the line's end 0, the cursor moved along the band's way one point an update up to
   // `points` of them (all by default), then let go.
   void TraceBoardLine(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen,

@@ -7,25 +7,42 @@
 // hero back. Points are in the game's coordinates.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
 #include <limits>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
+#include "minigames/Gears/Gear.h"
+#include "minigames/Gears/GearTeeth.h"
+#include "minigames/Gears/Gears.h"
+#include "minigames/Gears/GearsSettings.h"
+#include "minigames/board_recovery/BoardRecovery.h"
+#include "minigames/board_recovery/BoardRecoveryLine.h"
+#include "minigames/board_recovery/BrushEffect.h"
 #include "minigames/match_lines/MatchLines.h"
 #include "minigames/match_lines/MatchLinesSettings.h"
 #include "minigames/pipe/PipeConnection.h"
 #include "minigames/pipe/PipeElement.h"
 #include "minigames/pipe/PipeSettings.h"
+#include "minigames/pipe_move/PipeMove.h"
+#include "minigames/pipe_move/PipeMoveElement.h"
+#include "minigames/puzzle/Puzzle.h"
 #include "minigames/puzzle_rotation/PuzzleRotation.h"
 #include "minigames/puzzle_rotation/PuzzleRotationElement.h"
 #include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
+#include "minigames/radio/Radio.h"
+#include "minigames/radio/RadioSettings.h"
 #include "minigames/walk/Walk.h"
 #include "minigames/walk/WalkCollisions.h"
 #include "minigames/walk/WalkPerson.h"
 #include "minigames/walk/WalkSettings.h"
+#include "minigames/walk/WalkWatch.h"
 
 namespace testing_support {
 
@@ -182,68 +199,9 @@ inline bool MiniGameAtRest(const varok::gleam::MiniGameBase* game) {
   return true;
 }
 
-// Every place a guard of the walk could ever see, whatever its turns: a grid of cells of `cell`
-// pixels over the room, a cell watched when a point of it (its centre or a point `cell` away) lies
-// within a guard's sight range, a little more, of some point of that guard's patrol with no wall
-// that blocks sight between.
-struct WalkWatchedCells {
-  static constexpr int cell = 8;
-  int columns = 0;
-  int rows = 0;
-  std::vector<bool> watched;
-
-  bool at(varok::walk::Vec2 p) const {
-    const int x = static_cast<int>(std::floor(p.x / cell));
-    const int y = static_cast<int>(std::floor(p.y / cell));
-    if (x < 0 || y < 0 || x >= columns || y >= rows) return true;
-    return watched[static_cast<size_t>(y * columns + x)];
-  }
-};
-
-inline WalkWatchedCells WalkWatched(varok::walk::Walk& walk, int width = 1024, int height = 768) {
-  using varok::walk::Vec2;
-  WalkWatchedCells cells;
-  cells.columns = width / WalkWatchedCells::cell;
-  cells.rows = height / WalkWatchedCells::cell;
-  cells.watched.assign(static_cast<size_t>(cells.columns * cells.rows), false);
-  std::vector<std::pair<Vec2, float>> posts;
-  for (const auto& person : walk.persons()) {
-    const auto* guard = dynamic_cast<const varok::walk::WalkEnemy*>(person.get());
-    if (guard == nullptr) continue;
-    const auto& points = guard->path().points;
-    if (points.empty()) continue;
-    const float reach = guard->vision().range() + 24;
-    const size_t legs = points.size() == 1 ? 0 : guard->path().closed ? points.size() : points.size() - 1;
-    posts.emplace_back(points.front().pos, reach);
-    for (size_t i = 0; i < legs; ++i) {
-      const Vec2 a = points[i].pos;
-      const Vec2 b = points[(i + 1) % points.size()].pos;
-      const int n = std::max(1, static_cast<int>((b - a).length() / 6));
-      for (int k = 1; k <= n; ++k) posts.emplace_back(a + (b - a) * (static_cast<float>(k) / n), reach);
-    }
-  }
-  const auto& collisions = walk.collisions();
-  for (int y = 0; y < cells.rows; ++y)
-    for (int x = 0; x < cells.columns; ++x) {
-      const Vec2 c{(static_cast<float>(x) + 0.5f) * WalkWatchedCells::cell,
-                   (static_cast<float>(y) + 0.5f) * WalkWatchedCells::cell};
-      bool seen = false;
-      for (const auto& [post, reach] : posts) {
-        if ((c - post).length() > reach + WalkWatchedCells::cell) continue;
-        for (Vec2 d : {Vec2{0, 0}, Vec2{WalkWatchedCells::cell, 0}, Vec2{-WalkWatchedCells::cell, 0},
-                       Vec2{0, WalkWatchedCells::cell}, Vec2{0, -WalkWatchedCells::cell}}) {
-          const Vec2 p = c + d;
-          if ((p - post).length() <= reach && !collisions.collision_exists({post, p})) {
-            seen = true;
-            break;
-          }
-        }
-        if (seen) break;
-      }
-      cells.watched[static_cast<size_t>(y * cells.columns + x)] = seen;
-    }
-  return cells;
-}
+// Every place a guard of the walk could ever see (the game's own map of them).
+using WalkWatchedCells = varok::walk::WalkWatchedCells;
+inline WalkWatchedCells WalkWatched(varok::walk::Walk& walk) { return varok::walk::watched_cells(walk); }
 
 // The walk's way to its goal as a player would find it on the room's plan: the shortest line of
 // waypoints from the hero to the goal through points a little way out round the walls' ends
@@ -274,7 +232,24 @@ inline std::vector<varok::walk::Vec2> WalkRoute(varok::walk::Walk& walk, const W
     }
     return true;
   };
-  std::vector<Vec2> nodes{hero->position(), walk.settings()->hero_finish_position};
+  // The goal's middle, or where it is walled, the nearest place within it where the hero has room.
+  Vec2 goal = walk.settings()->hero_finish_position;
+  const float goal_radius = walk.settings()->hero_finish_radius;
+  const auto roomy = [&](Vec2 p) {
+    for (const auto& w : walls)
+      if (distance({p, p}, w.segment) <= radius + 2) return false;
+    return true;
+  };
+  for (float r = 1; !roomy(goal) && r < goal_radius; r += 1)
+    for (int k = 0; k < 32; ++k) {
+      const float a = 0.19634954f * static_cast<float>(k);
+      const Vec2 p = walk.settings()->hero_finish_position + Vec2{std::cos(a), std::sin(a)} * r;
+      if (roomy(p)) {
+        goal = p;
+        break;
+      }
+    }
+  std::vector<Vec2> nodes{hero->position(), goal};
   for (const auto& wall : walls)
     for (Vec2 end : {wall.segment.p0, wall.segment.p1})
       for (int k = 0; k < 8; ++k) {
@@ -315,6 +290,194 @@ inline std::vector<varok::walk::Vec2> WalkRouteForItsRules(varok::walk::Walk& wa
   if (walk.settings() == nullptr || !walk.settings()->seen_sends_back) return WalkRoute(walk);
   const WalkWatchedCells watched = WalkWatched(walk);
   return WalkRoute(walk, &watched);
+}
+
+// Where each loose piece of the pipe move belongs (its corner in the game's coordinates), and
+// how many joints lie between it and a fixed piece: found from the fixed pieces outward, a
+// piece's place being where one of its connections meets the matching one of a placed piece.
+// Where pieces' marks alike leave that open, the corners the pieces were cut at (by the game's
+// order of pieces; the picture they make together) tell which joint is whose.
+struct PipeHome {
+  varok::pipe_move::Point2I corner;
+  int joints = 0;
+};
+inline std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> PipeHomes(
+    const varok::pipe_move::PipeMove& game, const std::vector<varok::pipe_move::Point2I>* cut = nullptr) {
+  using varok::pipe_move::ElementConnection;
+  using varok::pipe_move::Point2I;
+  const auto& elements = game.elements();
+  // The corner a piece was cut at, by its index; a fixed piece lies there.
+  const auto cut_at = [&](const varok::pipe_move::PipeMoveElement* e) -> std::optional<Point2I> {
+    if (cut == nullptr) return std::nullopt;
+    for (size_t i = 0; i < elements.size() && i < cut->size(); ++i)
+      if (elements[i].get() == e) return (*cut)[i];
+    return std::nullopt;
+  };
+  std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> homes;
+  for (const auto& e : elements)
+    if (e->fixed()) homes.push_back({e.get(), {e->screen_position(), 0}});
+  // Cut corners and the game's differ by the fixed pieces' one shift (none where they are kept).
+  Point2I shift{0, 0};
+  if (!homes.empty())
+    if (const auto c = cut_at(homes.front().first)) shift = homes.front().second.corner - *c;
+  for (size_t known = 0; known < homes.size(); ++known) {
+    const auto [q, at] = homes[known];
+    for (const auto& p : elements) {
+      if (std::any_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); })) continue;
+      const std::optional<Point2I> p_cut = cut_at(p.get());
+      for (int i = 0; i < 4; ++i) {
+        const Point2I normal = q->sides()[static_cast<size_t>(i)].normal;
+        for (const ElementConnection& c : q->sides()[static_cast<size_t>(i)].connections)
+          for (const ElementConnection& d : p->sides()[static_cast<size_t>((i + 2) % 4)].connections) {
+            const Point2I corner = at.corner + c.start + normal - d.start;
+            if (c.end - c.start == d.end - d.start && c.color == d.color && (!p_cut || *p_cut + shift == corner) &&
+                std::none_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); }))
+              homes.push_back({p.get(), {corner, at.joints + 1}});
+          }
+      }
+    }
+  }
+  return homes;
+}
+
+// The piece of the pipe move that a press at the point takes: the highest order, the first of
+// equal ones.
+inline const varok::pipe_move::PipeMoveElement* PipeTopAt(const varok::pipe_move::PipeMove& game,
+                                                         varok::pipe_move::Point2I at) {
+  const varok::pipe_move::PipeMoveElement* top = nullptr;
+  for (const auto& e : game.elements())
+    if (e->is_under(at) && (top == nullptr || e->order() > top->order())) top = e.get();
+  return top;
+}
+
+// A point of the pipe move's piece that a press takes it by (see PipeTopAt), in the game's
+// coordinates; none when other pieces cover all of it.
+inline std::optional<varok::pipe_move::Point2I> PipeGrip(const varok::pipe_move::PipeMove& game,
+                                                         const varok::pipe_move::PipeMoveElement& piece) {
+  const varok::pipe_move::Point2I from = piece.screen_position();
+  const int w = piece.image()->Width(), h = piece.image()->Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const varok::pipe_move::Point2I grip = from + varok::pipe_move::Point2I{x, y};
+      if (PipeTopAt(game, grip) == &piece) return grip;
+    }
+  return std::nullopt;
+}
+
+// A point of the piece's own pixels that no later free piece covers, so that a press there takes
+// it, in the game's coordinates; false when it has none.
+inline bool JigsawGrip(varok::puzzle::Puzzle& game, const varok::puzzle::Piece& piece, varok::puzzle::Point2I& grip) {
+  const auto& pieces = game.pieces();
+  const int w = piece.image()->Width(), h = piece.image()->Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const varok::puzzle::Point2I at = piece.position() + varok::puzzle::Point2I{x, y};
+      if (!piece.hit(at)) continue;
+      bool covered = false;
+      for (auto it = pieces.rbegin(); it != pieces.rend() && it->get() != &piece; ++it)
+        covered = covered || (!(*it)->attached() && (*it)->hit(at));
+      if (covered) continue;
+      grip = at;
+      return true;
+    }
+  return false;
+}
+
+// The dots and dashes of the text's characters by the radio's alphabet.
+inline std::string RadioCode(const varok::radio::Radio& radio, const std::u16string& text) {
+  std::string code;
+  for (char16_t c : text) code += varok::radio::alphabet_code(radio.settings()->alphabet, c);
+  return code;
+}
+
+// The centre of a board line's end marker, in the game's coordinates.
+inline varok::math::Point2<int> BoardEndCentre(const varok::board_recovery::BoardRecoveryLine& line, int end) {
+  const auto& e = line.end(end);
+  const std::shared_ptr<Gleam::Image> marker = line.game().image(e.marker_name("-normal"));
+  const int w = marker ? marker->width : 0, h = marker ? marker->height : 0;
+  return {e.position().x + w / 2, e.position().y + h / 2};
+}
+
+// Points about `spacing` pixels apart along the shortest way from the pixel of the line's end 0
+// marker nearest its middle that the way can start from into its end 1 marker, through its
+// band's pixels whose
+// neighbours within the clearance (its square given) are all of the band, so that the brush's
+// centre line, cutting across from point to point, never comes within a pixel of one (2.5 pixels
+// for points 8 apart; a pixel's eight neighbours for points one apart); empty when there is no
+// such way.
+inline std::vector<varok::math::Point2<int>> BoardLineWay(const varok::board_recovery::BoardRecoveryLine& line,
+                                                          int spacing = 8, int clearance_squared = 6) {
+  const std::shared_ptr<Gleam::MemoryImage>& band = line.brush().source();
+  const std::shared_ptr<Gleam::Image> marker = line.game().image(line.end(0).marker_name("-normal"));
+  if (!band || !marker) return {};
+  const int w = band->width, h = band->height;
+  const uint32_t* bits = band->GetBits();
+  auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (bits[y * w + x] >> 24) != 0; };
+  auto core = [&](int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (dx * dx + dy * dy <= clearance_squared && !opaque(x + dx, y + dy)) return false;
+    return true;
+  };
+  const varok::math::Point2<int> from_corner = line.end(0).position(), to_corner = line.end(1).position();
+  const varok::math::Rect2<int> to{to_corner, {marker->Width(), marker->Height()}};
+  // The start: the marker's pixel nearest its middle (the middle itself where the band is wide).
+  const varok::math::Point2<int> middle = BoardEndCentre(line, 0);
+  std::optional<varok::math::Point2<int>> start;
+  const auto away = [&middle](varok::math::Point2<int> p) {
+    return (p.x - middle.x) * (p.x - middle.x) + (p.y - middle.y) * (p.y - middle.y);
+  };
+  for (int y = from_corner.y; y < from_corner.y + marker->Height(); ++y)
+    for (int x = from_corner.x; x < from_corner.x + marker->Width(); ++x)
+      if (x >= 0 && y >= 0 && x < w && y < h && core(x, y) && (!start || away({x, y}) < away(*start))) start = {x, y};
+  if (!start) return {};
+  std::vector<int> previous(static_cast<size_t>(w) * static_cast<size_t>(h), -2);
+  std::deque<int> open{start->y * w + start->x};
+  previous[static_cast<size_t>(open.front())] = -1;
+  // Into the end 1 marker's middle, or where the band is too narrow there, anywhere into it.
+  const varok::math::Point2<int> to_middle = BoardEndCentre(line, 1);
+  const bool to_the_middle = core(to_middle.x, to_middle.y);
+  int arrived = -1;
+  while (!open.empty() && arrived < 0) {
+    const int at = open.front();
+    open.pop_front();
+    if (to_the_middle ? at == to_middle.y * w + to_middle.x : to.contains(at % w, at / w)) {
+      arrived = at;
+      break;
+    }
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int x = at % w + dx, y = at / w + dy;
+        if (x < 0 || y < 0 || x >= w || y >= h || previous[static_cast<size_t>(y * w + x)] != -2 || !core(x, y))
+          continue;
+        previous[static_cast<size_t>(y * w + x)] = at;
+        open.push_back(y * w + x);
+      }
+  }
+  if (arrived < 0) return {};
+  std::vector<varok::math::Point2<int>> way;
+  for (int at = arrived; at >= 0; at = previous[static_cast<size_t>(at)]) way.push_back({at % w, at / w});
+  std::vector<varok::math::Point2<int>> points;
+  for (size_t i = way.size(); i-- > 0;)
+    if ((way.size() - 1 - i) % static_cast<size_t>(spacing) == 0 || i == 0) points.push_back(way[i]);
+  return points;
+}
+
+// The gears' next move as a player reads the board: the first gear of a chain that links the ends
+// over the free axles (the board's own search for one), a free gear of its kind dragged by its hub
+// onto its axle; none when no chain is left to lay.
+inline std::optional<MiniGameDrag> GearsNextDrag(const varok::gears::Gears& game) {
+  const std::vector<std::pair<size_t, unsigned>> plan = game.chain_plan();
+  if (plan.empty()) return std::nullopt;
+  const varok::gears::Vector2F axle = game.points()[plan.front().first].position;
+  for (const auto& gear : game.gears())
+    if (gear->state() == varok::gears::Gear::free_state && !gear->gliding() && gear->kind() == plan.front().second) {
+      // Taken at the pixel of its hub, let go where the hub lands nearest the axle.
+      const int x = static_cast<int>(std::lround(gear->position().x)), y = static_cast<int>(std::lround(gear->position().y));
+      const varok::gears::Vector2F held = gear->position() - varok::gears::Vector2F{static_cast<float>(x), static_cast<float>(y)};
+      return MiniGameDrag{x, y, static_cast<int>(std::lround(axle.x - held.x)), static_cast<int>(std::lround(axle.y - held.y))};
+    }
+  return std::nullopt;
 }
 
 }  // namespace testing_support

@@ -65,6 +65,10 @@ class MiniGameBase {
   virtual void draw(Gleam::Graphics& g) = 0;
   // Won. The screen asks every frame.
   virtual bool is_finished() = 0;
+  // After create, the screen has a kind refuse (with the settings' error of the game's kind) a
+  // board that no person can play though each value of it is in range; a kind whose create holds
+  // its board to that itself leaves this empty.
+  virtual void require_playable() const {}
   // "menu/tutor/" and the name: the skin key of a tutorial lesson.
   virtual std::string tutor_key(const std::string& name) const;
   // A kind's own state that the tutor's lessons read (the radio's 2 while it sends); 0 for a kind

@@ -29,7 +29,7 @@ const char* const kBoard = R"(<mini_games>
       <gear2 image="g30" n="30"/>
       <gear3 image="g40" n="40" num="1"/>
     </gears>
-    <points point0="100.5; 20" point1="150;200" point2="300"/>
+    <points point0="100.5; 20" point1="150;200" point2="300;0"/>
     <ends>
       <start point="0" gear="1" speed="1.5"/>
       <finish point="2" gear="0"/>

@@ -50,13 +50,14 @@ class WordsSkin : public gleam::SkinAccess {
   testing_support::SpotTestFont font{10};
 };
 
-// Questions at (10, 10) one under another every 40, answers at (400, 10) every 40; a paired
-// answer rests 200 right of its question. The glide takes a few steps.
+// Questions at (10, 10) one under another every 40, answers at (420, 10) every 40; a paired
+// answer rests 200 right of its question, clear of it and of the unpaired answers. The glide takes
+// a few steps.
 struct WordsGame {
   explicit WordsGame(const std::string& right = "question_0=\"1\" question_1=\"0\" question_2=\"2\"") {
     std::ofstream(folder / "mini_games.xml")
         << "<mini_games><w lang_xml_path=\"w\" graphics_dir=\"g\"><questions pos=\"10;10\" interval=\"0;40\" "
-           "answer_shift=\"200;0\"/><answers pos=\"400;10\" interval=\"0;40\" accel_abs=\"20000\" "
+           "answer_shift=\"200;0\"/><answers pos=\"420;10\" interval=\"0;40\" accel_abs=\"20000\" "
            "speed_max_abs=\"2000\" back_accel_abs=\"20000\"/><answers_right "
         << right << "/></w></mini_games>";
     reader.load(folder / "mini_games.xml");
@@ -98,7 +99,7 @@ struct WordsGame {
 };
 
 TEST(AssociationsTest, ReadsTheSettingsAndBuildsTheColumns) {
-  WordsGame t("question_0=\"1\" question_1=\"0\" question_3=\"2\"");
+  WordsGame t;
   // After a gap nothing more is read.
   t.skin.texts["w/question_4"] = u"heron";
   t.skin.texts["w/answer_4"] = u"reeds";
@@ -106,13 +107,13 @@ TEST(AssociationsTest, ReadsTheSettingsAndBuildsTheColumns) {
   const AssociationsSettings& s = *t.settings;
   EXPECT_EQ(s.graphics_dir, "g");
   EXPECT_EQ(s.background_path, "g/background");
-  EXPECT_EQ(s.answer_shift, (math::Point2<int>{200, 0}));
+  EXPECT_EQ(s.answer_shift, kShift);
   EXPECT_EQ(s.answer_move.speed_max_abs, 2000.0f);
-  EXPECT_EQ(s.answers_right, (std::vector<int>{1, 0})) << "stops at the first missing question";
+  EXPECT_EQ(s.answers_right, (std::vector<int>{1, 0, 2}));
   ASSERT_EQ(t.game.questions().size(), 3u);
   ASSERT_EQ(t.game.answers().size(), 3u);
   EXPECT_EQ(t.question(2).position(), (math::Point2<int>{10, 90}));
-  EXPECT_EQ(t.answer(1).position(), (math::Point2<int>{400, 50}));
+  EXPECT_EQ(t.answer(1).position(), (math::Point2<int>{420, 50}));
   EXPECT_EQ(t.answer(1).caption(0).text(), u"lamp");
   EXPECT_EQ(t.answer(1).linked_question(), -1);
 }
@@ -128,6 +129,10 @@ TEST(AssociationsTest, RefusesRightAnswersThatCannotBeMet) {
       {"a question that does not exist", "question_0=\"0\" question_1=\"1\" question_2=\"2\" question_3=\"0\"",
        "w/answers_right/@question_3"},
       {"one answer for two questions", "question_0=\"1\" question_1=\"1\"", "w/answers_right/@question_1"},
+      // A question without its answer would count as right untouched.
+      {"a question without its answer", "question_0=\"1\" question_1=\"0\" question_3=\"2\"",
+       "w/answers_right/@question_2"},
+      {"no right answer at all", "", "w/answers_right/@question_0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,7 +157,7 @@ TEST(AssociationsTest, MovesAndPlacesOutsideTheirRangeAreRefused) {
       {"accel_abs=\"20000\"", "accel_abs=\"-20000\"", "w/answers/@accel_abs"},
       {"speed_max_abs=\"2000\"", "speed_max_abs=\"0\"", "w/answers/@speed_max_abs"},
       {"back_accel_abs=\"20000\"", "", "w/answers/@back_accel_abs"},
-      {"pos=\"400;10\"", "pos=\"400;100000\"", "w/answers/@pos"},
+      {"pos=\"420;10\"", "pos=\"420;100000\"", "w/answers/@pos"},
       {"interval=\"0;40\"", "interval=\"0;-2000\"", "w/questions/@interval"},
   };
   for (const auto& c : cases) {
@@ -256,8 +261,8 @@ TEST(AssociationsTest, TheElementUnderAPoint) {
   EXPECT_GE(box.width(), rest.width);
   EXPECT_GE(box.height(), rest.height);
   EXPECT_EQ(t.answer(0).caption(2).dimensions(), t.answer(0).caption(0).dimensions());
-  EXPECT_EQ(t.game.element_at({400 + box.width() - 1, 10}), &t.answer(0));
-  EXPECT_EQ(t.game.element_at({400 + box.width(), 10}), nullptr);
+  EXPECT_EQ(t.game.element_at({420 + box.width() - 1, 10}), &t.answer(0));
+  EXPECT_EQ(t.game.element_at({420 + box.width(), 10}), nullptr);
   // Answer 1 glides from question 2 up to question 0 over answer 0, which rests beside question
   // 1: where it passes, the later but moving answer is the one hit; a moving element is never
   // active, so a click there does nothing.

@@ -44,8 +44,8 @@ TEST(BoardRecoverySettingsTest, ReadsTheLinesUntilTheFirstGap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     BoardGame t(BoardDocument("brush_size=\"6.5\"", c.lines));
-    t.create();
-    const BoardRecoverySettings& s = *t.settings;
+    // Read alone: these lines are no board to play.
+    const BoardRecoverySettings s(t.reader, "board", nullptr);
     ASSERT_EQ(s.lines.size(), c.records.size());
     for (size_t i = 0; i < s.lines.size(); ++i) {
       EXPECT_EQ(s.lines[i].end0_position, c.records[i].end0_position) << i;
@@ -196,19 +196,29 @@ TEST(BoardRecoveryTest, AttemptsThatFail) {
 // A press where end 0 of line 0 and end 0 of line 1 lie over each other starts both attempts;
 // where both ends of one line overlap, the attempt starts at end 0. A press during an attempt only
 // reports it.
-TEST(BoardRecoveryTest, OnePressStartsAttemptsOnOverlappingEnds) {
-  BoardGame t(BoardDocument("brush_size=\"6\"",
-                            "<line0 end0_position=\"10;45\" end1_position=\"14;47\"/>"
-                            "<line1 end0_position=\"12;44\" end1_position=\"95;85\"/>"));
-  t.create();
-  t.press(15, 49);
-  EXPECT_EQ(t.line(0).state(), State::state_process);
-  EXPECT_EQ(t.line(0).active_end(), 0);
-  EXPECT_EQ(t.line(1).state(), State::state_process);
-  EXPECT_EQ(t.line(1).active_end(), 0);
-  game::logic::test::LogCapture log;
-  t.game.select_press();
-  EXPECT_TRUE(log.has("EXPECT: BoardRecoveryLine::on_lbutton_press(), state_process"));
+TEST(BoardRecoveryTest, LinesThatCannotBeTracedAreRefused) {
+  const struct {
+    const char* what;
+    std::string lines;
+    const char* key;
+  } cases[] = {
+      // A press on one end over the other would complete the line untraced.
+      {"ends that overlap", "<line0 end0_position=\"10;45\" end1_position=\"14;47\"/>", "board/lines/line0/@end1_position"},
+      {"an end off its band", "<line0 end0_position=\"10;45\" end1_position=\"180;60\"/>",
+       "board/lines/line0/@end1_position"},
+      {"an end off the window", "<line0 end0_position=\"-20;45\" end1_position=\"180;45\"/>",
+       "board/lines/line0/@end0_position"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardGame t(BoardDocument("brush_size=\"6\"", c.lines));
+    try {
+      t.create();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), c.key) << e.what();
+    }
+  }
 }
 
 // A frame draws the background, each line's markers and indicator, and the picture of a line

@@ -33,7 +33,7 @@ namespace {
 constexpr int kTabletW = 40, kTabletH = 30;
 constexpr Point2I kLayersPos{100, 50};
 // Marks on the pattern picture (80 x 60): instrument 0's three, instrument 1's one.
-const std::vector<Point2I> kMarks0 = {{10, 10}, {14, 10}, {60, 40}};
+const std::vector<Point2I> kMarks0 = {{10, 10}, {20, 10}, {60, 40}};
 const std::vector<Point2I> kMarks1 = {{30, 50}};
 
 std::shared_ptr<Gleam::MemoryImage> picture(int width, int height, uint32_t fill) {

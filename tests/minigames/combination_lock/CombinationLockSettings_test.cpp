@@ -17,7 +17,7 @@ using test::LockDocument;
 using test::LockGame;
 
 TEST(CombinationLockSettingsTest, ReadsEveryValueUnderTheKey) {
-  LockGame t(LockDocument("", "<roller0 position=\"120;45.9\"/><roller1 position=\"-7.8\"/>",
+  LockGame t(LockDocument("", "<roller0 position=\"120;45.9\"/><roller1 position=\"180.8;0.5\"/>",
                           "image_path=\"lock/open\" play_time=\"1.5\" position=\"300;12\""));
   t.create();
   const CombinationLockSettings& s = *t.settings;
@@ -33,7 +33,7 @@ TEST(CombinationLockSettingsTest, ReadsEveryValueUnderTheKey) {
   EXPECT_EQ(s.symbol_drawing_num_rows, 8);
   ASSERT_EQ(s.roller_positions.size(), 2u);
   EXPECT_EQ(s.roller_positions[0], (math::Point2<int>{120, 45}));
-  EXPECT_EQ(s.roller_positions[1], (math::Point2<int>{-7, 0})) << "no \";\": y is 0";
+  EXPECT_EQ(s.roller_positions[1], (math::Point2<int>{180, 0})) << "toward zero";
   EXPECT_EQ(s.complete_animation.image_path, "lock/open");
   EXPECT_EQ(s.complete_animation.play_time, 1.5f);
   EXPECT_EQ(s.complete_animation.position, (math::Point2<int>{300, 12}));

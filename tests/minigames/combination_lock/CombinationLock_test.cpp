@@ -150,10 +150,10 @@ TEST(CombinationLockTest, StripsAreCutAtTheCylindersRim) {
   EXPECT_FLOAT_EQ(over.v1, 1);
 }
 
-// A click turns the first roller whose rectangle holds the cursor (overlapping rollers: the first
-// in the settings); a click beside every roller does nothing.
-TEST(CombinationLockTest, AClickTurnsTheFirstRollerUnderTheCursor) {
-  LockGame t(LockDocument("", "<roller0 position=\"0;0\"/><roller1 position=\"30;0\"/>"));
+// A click turns the roller whose rectangle holds the cursor (rollers over each other are refused);
+// a click beside every roller does nothing.
+TEST(CombinationLockTest, AClickTurnsTheRollerUnderTheCursor) {
+  LockGame t(LockDocument("", "<roller0 position=\"0;0\"/><roller1 position=\"40;0\"/>"));
   t.create();
   t.click(35, 10);
   EXPECT_FALSE(t.roller(0).is_idle());
@@ -162,7 +162,7 @@ TEST(CombinationLockTest, AClickTurnsTheFirstRollerUnderTheCursor) {
   t.click(45, 10);
   EXPECT_FALSE(t.roller(1).is_idle());
   ASSERT_TRUE(t.settle());
-  t.click(70, 10);
+  t.click(90, 10);
   t.click(10, 60);
   EXPECT_TRUE(t.roller(0).is_idle());
   EXPECT_TRUE(t.roller(1).is_idle());

@@ -354,7 +354,7 @@ TEST(MatchLinesTest, RandomPlayKeepsTheBoardWhole) {
   int batches = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE(seed);
-    MatchLinesBoard t(seed, 5, 6, 4, 3, 1000, 2.0f);
+    MatchLinesBoard t(seed, 5, 6, 4, 3, 300, 2.0f);
     std::mt19937 random(seed);
     uint32_t consumed = 0;
     for (int step = 0; step < 300; ++step) {

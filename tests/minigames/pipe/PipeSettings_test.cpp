@@ -162,7 +162,8 @@ TEST(PipeSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKey) {
       {"no piece size", "<pipe><elements><element0 id=\"tap\" connection0=\"R\"/></elements></pipe>" + good_board,
        "pipe/elements/@size", "", "width and height above 0"},
       {"a size of 0", PipeKinds("0;64") + good_board, "pipe/elements/@size", "0;64", "width and height above 0"},
-      {"a height of 0", PipeKinds("64") + good_board, "pipe/elements/@size", "64", "width and height above 0"},
+      {"a height of 0", PipeKinds("64;0") + good_board, "pipe/elements/@size", "64;0", "width and height above 0"},
+      {"a size of one number", PipeKinds("64") + good_board, "pipe/elements/@size", "64", "not 2 numbers"},
       {"a negative size", PipeKinds("-64;-64") + good_board, "pipe/elements/@size", "-64;-64", "[0, 768]"},
       {"an unknown piece", PipeKinds() + With(good_board, "straight", "pipework"),
        "b/board/cell_0_1/@element_id", "pipework", "names no piece kind"},
@@ -202,10 +203,13 @@ TEST(PipeSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKey) {
       {"a piece taller than the screen", PipeKinds("64;2000000") + good_board, "pipe/elements/@size", "64;2000000",
        "[0, 768]"},
       {"a turn time of nearly an hour", PipeKinds("64;64", "3000") + good_board, "pipe/elements/@time_up", "3000",
-       "[0, 60]"},
+       "[0, 10]"},
       {"a time that is no number", PipeKinds("64;64", "nan") + good_board, "pipe/elements/@time_up", "nan", ""},
       {"twenty million rows", With(PipeKinds(), "rows_in_animations=\"4\"", "rows_in_animations=\"20000000\"") + good_board,
        "pipe/elements/element0/@rows_in_animations", "20000000", "[0, 4096]"},
+      {"more pairs than a flood per change affords",
+       PipeKinds() + PipeBoard("b", {"T0 S* T2"}, std::vector<std::pair<std::string, std::string>>(65, {"0;0", "0;2"})),
+       "b/board/need_connect64/@cell0", "0;0", "at most 64 pairs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -100,7 +100,8 @@ struct PipeFixture {
 std::unique_ptr<PipeMoveSettings> read_move() {
   auto settings = std::make_unique<PipeMoveSettings>();
   settings->read(puzzle::test::document(
-                     "<pm graphics_dir=\"pm\" attaching_time=\"0.5\" pipe_relative_path=\"pipe.png\" "
+                     "<pm graphics_dir=\"pm\" visible_pixel_alpha=\"10\" attaching_time=\"0.5\" "
+                     "pipe_relative_path=\"pipe.png\" "
                      "cutting_mask_relative_path=\"cut.png\" marking_mask_relative_path=\"mark.png\" "
                      "element_shadow_alpha=\"128\">"
                      "<element color_change_time=\"1\"><shift_mover_params accel_abs=\"400\" speed_max_abs=\"100\" "

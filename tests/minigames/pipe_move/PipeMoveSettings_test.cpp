@@ -28,7 +28,7 @@ const char* const kEntry =
     "element_shadow_alpha=\"33\" leak_spots_per_sec=\"20\" leak_spot_play_time=\"1.5\" "
     "leak_spot_speed_interval=\"40;90.5\" leak_image_path=\"data/pm/drop\">"
     "<element down_shadow_shift=\"2;3\" up_shadow_shift=\"-6;9.9\" detach_radius=\"25\" up_scale=\"1.1\" "
-    "color_change_time=\"0.5\" not_attached_color=\"255;0\" connected_with_begin_color=\"1;2;3\" "
+    "color_change_time=\"0.5\" not_attached_color=\"255;0;0\" connected_with_begin_color=\"1;2;3\" "
     "connected_with_end_color=\"4;5;6\" connected_with_begin_and_end_color=\"7;8;9\">"
     "<shift_mover_params accel_abs=\"100\" speed_max_abs=\"200\" back_accel_abs=\"300\"/></element>"
     "ZONES</cellar>";
@@ -68,7 +68,7 @@ TEST(PipeMoveSettingsTest, ReadsEveryKeyAndTheZonesUpToTheFirstGap) {
   EXPECT_EQ(s.detach_radius, 25);
   EXPECT_FLOAT_EQ(s.up_scale, 1.1f);
   EXPECT_FLOAT_EQ(s.color_change_time, 0.5f);
-  EXPECT_EQ(s.not_attached_color, Gleam::Color(255, 0, 0, 255)) << "a missing part reads 0, alpha is opaque";
+  EXPECT_EQ(s.not_attached_color, Gleam::Color(255, 0, 0, 255)) << "three channels are opaque";
   EXPECT_EQ(s.connected_with_begin_color, Gleam::Color(1, 2, 3, 255));
   EXPECT_EQ(s.connected_with_end_color, Gleam::Color(4, 5, 6, 255));
   EXPECT_EQ(s.connected_with_begin_and_end_color, Gleam::Color(7, 8, 9, 255));
@@ -127,6 +127,13 @@ TEST(PipeMoveSettingsTest, RefusesWhatTheGameCannotRunWith) {
       {Entry(zone, "detach_radius=\"25\"", "detach_radius=\"-1\""), "cellar/element/@detach_radius"},
       {Entry(zone, "up_scale=\"1.1\"", "up_scale=\"1e20\""), "cellar/element/@up_scale"},
       {Entry(zone, "up_shadow_shift=\"-6;9.9\"", "up_shadow_shift=\"-6;3000000\""), "cellar/element/@up_shadow_shift"},
+      // Texts that are no pair or no colour, which a looser reader took as zeros.
+      {Entry(zone, "up_shadow_shift=\"-6;9.9\"", "up_shadow_shift=\"abc\""), "cellar/element/@up_shadow_shift"},
+      {Entry(zone, "40;90.5", "1024"), "cellar/@leak_spot_speed_interval"},
+      {Entry(zone, "not_attached_color=\"255;0;0\"", "not_attached_color=\"nan;0;0\""),
+       "cellar/element/@not_attached_color"},
+      {Entry(zone, "not_attached_color=\"255;0;0\"", "not_attached_color=\"2147483647;0;0\""),
+       "cellar/element/@not_attached_color"},
   };
   for (const auto& c : cases) {
     testing_support::TempFolder folder;

@@ -257,6 +257,28 @@ TEST(PipeMoveTest, CandidatesComeByXThenYAndVisiblePixelsBlock) {
   EXPECT_TRUE(r.game.overlaps_placed(r.at(2), {25, 0}));
 }
 
+// A held piece glides to the first fitting place within the attach radius: where a piece's marks
+// are alike another's, the places that fit it lie apart by a piece, and a radius reaching half
+// that far would take a piece dropped at its own place to another.
+TEST(PipeMoveTest, ARadiusReachingHalfWayToAnotherFittingPlaceIsRefused) {
+  Row r;
+  r.game.require_playable();
+  for (ElementTemplate& t : r.data->templates)
+    for (ConnectionMark& mark : t.marks) mark.color = kJoints[0];
+  r.game.create(r.settings, r.data);
+  // Piece a's right mark meets c's left one across the joint 20 pixels on.
+  r.settings->attach_radius = 9;
+  r.game.require_playable();
+  r.settings->attach_radius = 10;
+  try {
+    r.game.require_playable();
+    ADD_FAILURE() << "accepted";
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "row/@attach_radius");
+    EXPECT_EQ(e.value(), "10");
+  }
+}
+
 // Welding links both connections of each pair; the test leaks from the open end; pulling a out
 // unlinks it, and b, which so lost its chain to a fixed piece, falls off with it.
 TEST(PipeMoveTest, WeldLinksAndPullingOutMakesTheCutOffBranchFall) {

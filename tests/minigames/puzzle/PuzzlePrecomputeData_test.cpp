@@ -121,6 +121,8 @@ TEST(PuzzlePrecomputeDataTest, MasksOfMorePiecesThanATableHoldsAreRefusedBeforeT
     // A row of one region over a row of one-pixel regions in alternating colours.
     const int width = static_cast<int>(regions) - 1;
     skin.pictures["jig/picture"] = test::blank(width, 2);
+    // Opaque, so that every piece has a pixel to take it by.
+    std::fill_n(skin.pictures["jig/picture"]->GetBits(), 2 * width, 0xFF000000u);
     skin.pictures["jig/back"] = test::blank(width, 2);
     skin.pictures["jig/mask"] = test::blank(width, 2);
     uint32_t* mask = skin.pictures["jig/mask"]->GetBits();

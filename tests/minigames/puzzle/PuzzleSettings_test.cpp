@@ -37,7 +37,7 @@ TEST(PuzzleSettingsTest, ReadsEveryKeyWithPointsCutTowardZero) {
 
   // Points without ";" read their y as 0; an element with only a glide reads 0 and empty texts.
   const gleam::XmlAttributesReader sparse =
-      document("<half image_pos=\"7\"><piece><attach initial_speed=\"1\"/></piece></half>");
+      document("<half image_pos=\"7;0\"><piece><attach initial_speed=\"1\"/></piece></half>");
   PuzzleSettings half;
   half.read(sparse, "half");
   EXPECT_EQ(half.image_pos, (Point2I{7, 0}));
@@ -71,6 +71,7 @@ TEST(PuzzleSettingsTest, ValuesTheGameCannotRunWithAreSettingsErrors) {
        "jig/piece/attach/@acceleration", "-0.5"},
       {jig_element({}, "<piece><attach initial_speed=\"0.01\" acceleration=\"0.0001\"/></piece>"),
        "jig/piece/attach/@initial_speed", "0.01"},
+      {jig_element({}, "<piece><attach initial_speed=\"0.09\"/></piece>"), "jig/piece/attach/@initial_speed", "0.09"},
       {jig_element({}, "<piece><attach acceleration=\"inf\"/></piece>"), "jig/piece/attach/@acceleration", "inf"},
       {jig_element({{"image_pos", "3e9;0"}}), "jig/@image_pos", "3e9;0"},
       {jig_element({{"screen_size", "nan;5"}}), "jig/@screen_size", "nan;5"},
@@ -96,9 +97,10 @@ TEST(PuzzleSettingsTest, ValuesTheGameCannotRunWithAreSettingsErrors) {
       EXPECT_EQ(e.value(), c.value);
     }
   }
-  // The slowest glides still allowed: a second at speed 1, and a speed of 1/60 for a minute.
+  // The slowest glides still allowed: a second at speed 1, and a speed of 1/10 for the ten
+  // seconds a motion may take to come to rest.
   for (const char* piece : {"<piece><attach initial_speed=\"1\"/></piece>", "<piece><attach acceleration=\"2\"/></piece>",
-                            "<piece><attach initial_speed=\"0.017\"/></piece>"}) {
+                            "<piece><attach initial_speed=\"0.1\"/></piece>"}) {
     PuzzleSettings s;
     EXPECT_NO_THROW(s.read(document(jig_element({}, piece)), "jig")) << piece;
   }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <map>
 #include <string>
 
 #include "Core/MiniGamesXml.h"
@@ -189,6 +190,22 @@ TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
        "radio/wave_dst_params/out_box/@position"},
       {"a target that never changes", With(RadioDocument(), "\"2;4\"", "\"2;1e9\""),
        "radio/@wave_dst_change_time_interval"},
+      {"an interval of one number", With(RadioDocument(), "\"2;4\"", "\"2\""), "radio/@wave_dst_change_time_interval"},
+      {"an interval of no number", With(RadioDocument(), "\"2;4\"", "\"abc\""), "radio/@wave_dst_change_time_interval"},
+      {"a colour of no number", With(RadioDocument(), "\"255;0;0\"", "\"abc\""), "radio/wave_dst_params/@color"},
+      {"a colour of NaN", With(RadioDocument(), "\"255;0;0\"", "\"nan;0;0\""), "radio/wave_dst_params/@color"},
+      {"a channel past a byte", With(RadioDocument(), "\"0;255;0\"", "\"0;2147483648;0\""),
+       "radio/@wave_matched_color"},
+      {"a spring that pushes away", With(RadioDocument(), "wave_vibration_k=\"80\"", "wave_vibration_k=\"-1\""),
+       "radio/@wave_vibration_k"},
+      {"a spring too stiff for its step", With(RadioDocument(), "wave_vibration_k=\"80\"", "wave_vibration_k=\"3901\""),
+       "radio/@wave_vibration_k"},
+      {"a friction that pushes", With(RadioDocument(), "friction_k=\"3\"", "friction_k=\"-1\""),
+       "radio/@wave_vibration_friction_k"},
+      {"a friction that overshoots", With(RadioDocument(), "friction_k=\"3\"", "friction_k=\"32\""),
+       "radio/@wave_vibration_friction_k"},
+      {"a wave stepped down to no length", With(RadioDocument(), "value_min=\"40\"", "value_min=\"0\""),
+       "radio/changing_length/@value_min"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,6 +217,62 @@ TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
       EXPECT_EQ(e.key(), c.key);
     }
   }
+}
+
+// The radio reads its alphabet and message from the language: without either there is nothing to
+// read or send, and a message of no letter the alphabet codes would be sent by the first press.
+TEST(RadioSettingsTest, RefusesMissingTextsAndAMessageWithNothingToSend) {
+  // Targets held long enough to be tuned to.
+  const std::string playable = With(RadioDocument(), "\"2;4\"", "\"8;10\"");
+  const struct {
+    const char* what;
+    std::map<std::string, std::u16string> texts;
+  } cases[] = {
+      {"no alphabet", {{"radio/message", u"SOS"}}},
+      {"no message", {{"radio/alphabet", u"S...O---E."}}},
+      {"an empty message", {{"radio/alphabet", u"S...O---E."}, {"radio/message", u""}}},
+      {"a message of no coded letter", {{"radio/alphabet", u"S...O---E."}, {"radio/message", u"?! x"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RadioGame t(playable);
+    t.skin.texts = c.texts;
+    try {
+      t.create();
+      t.game.require_playable();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "radio/@lang_xml_path");
+    }
+  }
+  RadioGame t(playable);
+  t.skin.texts["radio/message"] = u"?S!";
+  t.create();
+  t.game.require_playable();
+}
+
+// The match effect's spring at the ends of its stiffness and friction stays within the box's
+// reach, also when the game's step is longer than the one the ends were found for.
+TEST(RadioTest, TheMatchSpringStaysBoundedAtItsEnds) {
+  for (const char* k : {"0", "3900"})
+    for (const char* friction : {"0", "31"})
+      for (const float dt : {0.032f, 0.1f}) {
+        SCOPED_TRACE(std::string(k) + " " + friction + " " + std::to_string(dt));
+        std::string document = With(RadioDocument(), "wave_vibration_k=\"80\"", std::string("wave_vibration_k=\"") + k + "\"");
+        document = With(document, "friction_k=\"3\"", std::string("friction_k=\"") + friction + "\"");
+        document = With(document, "wave_matched_effect_time=\"0.5\"", "wave_matched_effect_time=\"10\"");
+        RadioGame t(document);
+        t.create();
+        t.tune();
+        t.step(1, dt);
+        ASSERT_EQ(t.game.state(), Radio::state_matched);
+        float widest = 0;
+        for (int i = 0; i < 200 && t.game.state() == Radio::state_matched; ++i) {
+          t.step(1, dt);
+          widest = std::max(widest, std::fabs(t.game.user_wave().amplitude));
+        }
+        EXPECT_LT(widest, 1000.0f) << "40 px/s of first swing";
+      }
 }
 
 // The buttons step within the range and stop a step short of its ends; each press is activity.

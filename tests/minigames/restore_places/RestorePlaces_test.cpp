@@ -48,7 +48,7 @@ TEST(RestorePlacesTest, ReadsTheSettings) {
 
   // Dimensions without a position leave the box empty.
   const gleam::XmlAttributesReader reader =
-      test::document("<q items_num=\"1\"><items_box dimensions=\"300;50\"/></q>");
+      test::document("<q items_num=\"1\" iterations_success_need=\"1\"><items_box dimensions=\"300;50\"/></q>");
   RestorePlacesSettings q;
   q.read(reader, "q");
   EXPECT_EQ(q.items_box.right, 0.0f);

@@ -225,6 +225,10 @@ TEST_F(WalkWallsFileTest, DamagedFilesAreRefused) {
       {"an unknown version", Bytes(2, three), "unknown version 2"},
       {"more walls than a room holds", Bytes(1, std::vector<WallSegment>(4097, three[0])), "4097 walls, more than 4096"},
       {"no version", good.substr(0, good.size() - 19 * 3 - 5), "i/o error"},
+      // Skipped, the partition the wall makes would be walked through.
+      {"a wall of no number", Bytes(1, {three[0], WallSegment{{{0, 0}, {NAN, 1}}, true}}),
+       "wall 1 (0.000000;0.000000 - nan;1.000000): not a point within 4096"},
+      {"a wall past the room", Bytes(1, {three[0], three[1], WallSegment{{{0, 0}, {1, 3e9f}}, true}}), "wall 2"},
   };
   std::filesystem::create_directories(folder / "walk");
   for (const auto& c : cases) {
@@ -244,16 +248,12 @@ TEST_F(WalkWallsFileTest, WallsWithoutADirectionAreSkipped) {
   std::filesystem::create_directories(folder / "walk");
   std::vector<WallSegment> walls = three;
   walls.insert(walls.begin() + 1, WallSegment{{{4, 4}, {4, 4}}, true});
-  walls.push_back(WallSegment{{{0, 0}, {NAN, 1}}, true});
-  walls.push_back(WallSegment{{{0, 0}, {1, 3e9f}}, true});
   WriteBytes(path(), Bytes(1, walls));
   LogCapture log;
   WalkCollisions world;
   world.init(path());
   EXPECT_EQ(world.segments(), three);
   EXPECT_TRUE(log.has("wall 1 (4.000000;4.000000 - 4.000000;4.000000): its ends coincide")) << log.text();
-  EXPECT_TRUE(log.has("wall 4")) << log.text();
-  EXPECT_TRUE(log.has("wall 5")) << log.text();
 }
 
 // The save goes by a temporary file: one that cannot be put in place keeps what was there and

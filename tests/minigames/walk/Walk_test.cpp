@@ -324,6 +324,18 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
     }
   }
   {
+    // More guards than a frame can afford to watch the hero for.
+    WalkRoomLayout crowded;
+    for (int i = 0; i < 65; ++i) crowded.paths.push_back(Patrol({{{10.0f + static_cast<float>(i), 10}, {}}}));
+    WalkTestRoom room(crowded, false);
+    try {
+      room.game.create(room.settings, nullptr);
+      ADD_FAILURE() << "created";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("65 patrols, more than 64"), std::string::npos) << e.what();
+    }
+  }
+  {
     // A patrol far from the origin, where the walls' tolerances no longer tell floats apart.
     WalkRoomLayout far;
     far.paths = {Patrol({{{10, 10}, {}}, {{10, 8200}, {}}})};
@@ -408,11 +420,15 @@ TEST(WalkTest, ASeenHeroGoesBackToItsStart) {
   room.step(2);
   EXPECT_NE(hero.position(), (Vec2{100, 500})) << "a new press walks again";
 
-  // Seen on the goal: sent back before the goal is asked for.
+  // Seen on the goal: sent back before the goal is asked for. (The goal's far side lies out of the
+  // guard's reach, where the hero can arrive unseen.)
   WalkRoomLayout watched_goal = layout;
-  watched_goal.paths = {Patrol({{{700, 100}, {}}})};
+  watched_goal.paths = {Patrol({{{640, 100}, {}}})};
+  const size_t radius = watched_goal.settings.find("radius=\"30\"");
+  ASSERT_NE(radius, std::string::npos);
+  watched_goal.settings.replace(radius, 11, "radius=\"60\"");
   WalkTestRoom goal(watched_goal);
-  goal.game.hero()->place({900, 100}, 0);
+  goal.game.hero()->place({895, 100}, 0);
   goal.step();
   EXPECT_FALSE(goal.game.is_finished());
   EXPECT_EQ(goal.game.hero()->position(), (Vec2{100, 500}));

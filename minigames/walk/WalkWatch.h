@@ -1,0 +1,27 @@
+#pragma once
+// Every place of the walk's room that a guard could ever see, whatever its turns: a grid of cells
+// over the window, a cell watched when a point of it (its middle or a point a cell away) lies
+// within a guard's sight range, a little more, of some point of that guard's patrol with no wall
+// that blocks sight between. Where being seen sends the hero back, the room is played round these:
+// the hero must start out of them, and a way out of them must lead into the goal.
+#include <vector>
+
+#include "minigames/walk/WalkGeometry.h"
+
+namespace varok::walk {
+
+class Walk;
+
+struct WalkWatchedCells {
+  static constexpr int cell = 8;
+  int columns = 0;
+  int rows = 0;
+  std::vector<bool> watched;
+
+  // Outside the window counts as watched: the hero has no business there.
+  bool at(Vec2 p) const;
+};
+
+WalkWatchedCells watched_cells(const Walk& walk);
+
+}  // namespace varok::walk
