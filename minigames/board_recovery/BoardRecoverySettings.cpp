@@ -42,6 +42,11 @@ BoardRecoverySettings::BoardRecoverySettings(const gleam::XmlAttributesReader& r
                      screen_point(reader, line + "/@end1_position"),
                      screen_point(reader, line + "/@indicator_pos")});
   }
+  // A line past the cap is refused, not dropped: the board would be won with it left untraced.
+  const std::string past = key + "/lines/line" + std::to_string(kLinesMax);
+  if (lines.size() == kLinesMax && reader.exists(past + "/@end0_position") && reader.exists(past + "/@end1_position"))
+    throw game::gui::MiniGameSettingsError("A board has at most " + std::to_string(kLinesMax) + " lines",
+                                           past + "/@end0_position", reader.value(past + "/@end0_position", ""));
   // The paint's falloff divides by the brush's radius, and every step of a stroke paints the
   // brush's whole disc along it: a brush wider than a chalk line costs frames and paints nothing
   // more.

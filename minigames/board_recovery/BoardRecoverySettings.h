@@ -3,8 +3,8 @@
 // the pictures' folder, the end markers' name prefix, the brush's diameter and the lines, each
 // with the top-left corners of its two end markers and of its indicator. Lines are read while
 // both ends of the next numbered element are present. A board that cannot be played raises
-// MiniGameSettingsError naming its key: a brush of no size (the paint divides by its radius) or no
-// line at all (the board would be won before it was seen).
+// MiniGameSettingsError naming its key: a brush of no size (the paint divides by its radius), no
+// line at all (the board would be won before it was seen) or more than 16 lines.
 #include <functional>
 #include <string>
 #include <vector>

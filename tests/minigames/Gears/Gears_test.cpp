@@ -291,6 +291,69 @@ TEST_F(GearsTest, MissingPicturesAreSettingsErrors) {
   }
 }
 
+// A gear picture the player cannot see at its hub, or past the window, is refused under its
+// kind's picture key once the board is asked whether it can be played; the board's own pictures
+// pass.
+TEST_F(GearsTest, GearPicturesClearAtTheHubOrPastTheWindowAreRefused) {
+  Make(board(kRow));
+  EXPECT_NO_THROW(game.require_playable());
+  auto clear = std::make_shared<Gleam::MemoryImage>(nullptr);
+  clear->CreateBlank(110, 110);
+  clear->ClearAll();
+  const struct {
+    const char* what;
+    std::shared_ptr<Gleam::Image> picture;
+  } cases[] = {{"all clear", clear}, {"wider than the window", disc(520)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GearsSkin own;
+    own.pictures["img/g20"] = c.picture;
+    Gears fresh;
+    const std::string path = temp / "mini_games.xml";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << board(kRow);
+    fresh.create(std::make_shared<GearsSettings>(path, "g", [this] { return mouse; }, [] {}), nullptr);
+    try {
+      fresh.require_playable();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "g/gears/gear1/@image") << e.what();
+    }
+  }
+}
+
+// Among many axles over the window, listed before and after it, a gear let go by its axle lands
+// on that one, meshes with the ends about it and turns the finish; each end's neighbours are the
+// middle gear alone.
+TEST_F(GearsTest, AGearFindsItsAxleAmongMany) {
+  const Vector2F row[] = {{200, 300}, {280, 300}, {360, 300}};
+  std::vector<Vector2F> decoys;
+  for (float y = 20; y < 760; y += 120)
+    for (float x = 20; x < 640; x += 120)
+      if (std::all_of(std::begin(row), std::end(row), [&](Vector2F p) { return (p - Vector2F{x, y}).length() > 130; }))
+        decoys.push_back({x, y});
+  ASSERT_GT(decoys.size(), 20u);
+  // point0 and point2 are the ends; the middle's axle is the last.
+  std::vector<Vector2F> points = {row[0], decoys[0], row[2]};
+  points.insert(points.end(), decoys.begin() + 1, decoys.end());
+  points.push_back(row[1]);
+  std::string text;
+  for (size_t i = 0; i < points.size(); ++i)
+    text += "point" + std::to_string(i) + "=\"" + std::to_string(points[i].x) + ";" + std::to_string(points[i].y) + "\" ";
+  Make(board(text));
+  const size_t middle_axle = points.size() - 1;
+  const std::shared_ptr<Gear> middle = Tray(1);
+  Drag(*middle, {284, 306});
+  EXPECT_EQ(game.point_of(*middle), static_cast<int>(middle_axle));
+  Frames(200);
+  ASSERT_EQ(middle->state(), Gear::attached);
+  EXPECT_EQ(middle->position(), row[1]);
+  EXPECT_EQ(game.neighbour_points(0, true), std::vector<size_t>{middle_axle});
+  EXPECT_EQ(game.neighbour_points(2, true), std::vector<size_t>{middle_axle});
+  EXPECT_EQ(game.neighbour_points(middle_axle, true), (std::vector<size_t>{0, 2}));
+  EXPECT_TRUE(game.connected(0, 2, true));
+  EXPECT_TRUE(game.is_finished());
+}
+
 // A board whose finish gear already turns with the start's, or whose ends share an axle, would be
 // won before any move: refused naming the finish; 80 pixels apart (no mesh) it is made.
 TEST_F(GearsTest, EndsThatTurnTogetherBeforeAnyMoveAreRefused) {

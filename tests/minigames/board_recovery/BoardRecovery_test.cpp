@@ -86,6 +86,27 @@ TEST(BoardRecoverySettingsTest, RefusesABoardThatCannotBePlayed) {
   }
 }
 
+// A board of as many lines as it holds reads them all; one line more is refused by that line,
+// never dropped.
+TEST(BoardRecoverySettingsTest, ALinePastTheCapIsRefused) {
+  const auto lines = [](int count) {
+    std::string text;
+    for (int n = 0; n < count; ++n)
+      text += "<line" + std::to_string(n) + " end0_position=\"10;" + std::to_string(10 + 40 * n) +
+              "\" end1_position=\"180;" + std::to_string(10 + 40 * n) + "\"/>";
+    return text;
+  };
+  BoardGame full(BoardDocument("brush_size=\"6\"", lines(16)));
+  EXPECT_EQ(BoardRecoverySettings(full.reader, "board", nullptr).lines.size(), 16u);
+  BoardGame over(BoardDocument("brush_size=\"6\"", lines(17)));
+  try {
+    const BoardRecoverySettings s(over.reader, "board", nullptr);
+    ADD_FAILURE() << s.lines.size() << " lines read";
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "board/lines/line16/@end0_position") << e.what();
+  }
+}
+
 // A line whose picture does not load has no band to trace and is refused as the other kinds
 // refuse missing pictures; so is an end far off the screen.
 TEST(BoardRecoverySettingsTest, RefusesALineWithoutItsPictureOrOffTheScreen) {

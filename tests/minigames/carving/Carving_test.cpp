@@ -169,7 +169,7 @@ TEST(CarvingTest, RefusesWhatCouldNeverBeCarved) {
     std::map<std::string, std::string> changed;
     const char* instruments;
     // Removed, or replaced by a picture of 41 x 30 when it ends in "!", by one of faint pixels only
-    // when it ends in "?".
+    // when it ends in "?", by one opaque pixel when it ends in "1".
     const char* picture;
     const char* key;
   } cases[] = {
@@ -184,6 +184,7 @@ TEST(CarvingTest, RefusesWhatCouldNeverBeCarved) {
       {"no original", {}, nullptr, "c/original", "k/@graphics_dir"},
       {"no marks picture of the second instrument", {}, nullptr, "c/instrument_1_marks_orig", "k/@graphics_dir"},
       {"no marks on the first instrument's picture", {}, nullptr, "c/instrument_0_marks_orig?", "k/@graphics_dir"},
+      {"a marks picture of another size than the pattern", {}, nullptr, "c/instrument_0_marks_orig1", "k/@graphics_dir"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,6 +197,9 @@ TEST(CarvingTest, RefusesWhatCouldNeverBeCarved) {
       } else if (name.back() == '?') {
         name.pop_back();
         t.skin.pictures[name] = marks_picture({});
+      } else if (name.back() == '1') {
+        name.pop_back();
+        t.skin.pictures[name] = picture(1, 1, 0xFF000000u);
       } else {
         t.skin.pictures.erase(name);
       }

@@ -49,6 +49,7 @@ class ElementSkin : public gleam::SkinAccess {
     int rows = 1;
     for (int s = 0; s < match_lines_states_num; ++s)
       if (state == match_lines_state_names[static_cast<size_t>(s)]) rows = kRows[s];
+    if (const auto it = frames.find(file); it != frames.end()) rows = it->second;
     auto image = std::make_shared<Gleam::MemoryImage>();
     image->filePath = file;
     image->CreateBlank(kCell, kCell * rows);
@@ -61,6 +62,8 @@ class ElementSkin : public gleam::SkinAccess {
   }
   std::map<std::string, int> asked;
   std::map<std::string, bool> missing;
+  // Pictures of other frame counts than the document's, by file.
+  std::map<std::string, int> frames;
 };
 
 // The document of key "m": kinds k0, k1, ... at (16, 16), runs of `num`, 4 of each to win unless

@@ -92,6 +92,37 @@ TEST(MatchLinesTest, ABoardThatNeverHasAMoveIsRefusedAfterTheBoundedFills) {
   }
 }
 
+// A state's frames stacked past the side a picture may have are refused under its rows, though
+// each frame is a cell; stacked up to that side they are played.
+TEST(MatchLinesTest, AnAnimationPicturePastTheCapIsRefused) {
+  for (const int frames : {128, 129}) {
+    SCOPED_TRACE(frames);
+    std::string document = test::MatchLinesDocument(6, 6, 4, 3);
+    const std::string rows = "<normal1 rows_in_animation=\"" + std::to_string(test::kRows[1]) + "\"";
+    ASSERT_NE(document.find(rows), std::string::npos);
+    document.replace(document.find(rows), rows.size(), "<normal1 rows_in_animation=\"" + std::to_string(frames) + "\"");
+    testing_support::TempFolder folder;
+    test::ElementSkin skin;
+    skin.frames["ml/k0_normal1"] = frames;
+    std::ofstream(folder / "mini_games.xml") << document;
+    gleam::XmlAttributesReader reader;
+    reader.load(folder / "mini_games.xml");
+    MatchLines game;
+    game.create(std::make_shared<MatchLinesSettings>(reader, "m", [] { return Cell{-1, -1}; }, [] {}), nullptr);
+    if (frames * kCell <= game::gui::mini_game_bounds::picture_side) {
+      EXPECT_NO_THROW(game.require_playable());
+      continue;
+    }
+    try {
+      game.require_playable();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "m/element0/states/normal1/@rows_in_animation");
+      EXPECT_NE(std::string(e.what()).find("32x4128"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(MatchLinesTest, ACatchNeedsTheBoardAndTheFirstMoveDecidesTheAxis) {
   const struct {
     int dx, dy;

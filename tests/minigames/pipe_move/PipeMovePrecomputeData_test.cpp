@@ -159,6 +159,8 @@ TEST(PipeMovePrecomputeDataTest, PicturesThatCannotMakeAGameAreSettingsFaults) {
       {"partners of other colours", "pm/mark.png", {".rrggbr.", ".rrggbr."}, "pm/@marking_mask_relative_path"},
       {"no marks: whole before a move", "pm/mark.png", {"........", "........"}, "pm/@marking_mask_relative_path"},
       {"a begin piece without its mark", "pm/mark.png", {"...ggbb.", "...ggbb."}, "pm/@marking_mask_relative_path"},
+      {"the begin meeting the end, a joint no loose piece closes", "pm/cut.png", {"WWKKLLbb", "WWKKLLbb"},
+       "pm/@cutting_mask_relative_path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,6 +174,23 @@ TEST(PipeMovePrecomputeDataTest, PicturesThatCannotMakeAGameAreSettingsFaults) {
     ASSERT_TRUE(data.fault());
     EXPECT_EQ(data.fault()->key(), c.key) << data.fault()->what();
   }
+}
+
+// A pipe picture wider than the window, its masks alike and marked as a playable pipe, is refused
+// under the picture's key, its size named.
+TEST(PipeMovePrecomputeDataTest, APipePastTheWindowIsRefused) {
+  PipeFixture fixture;
+  const std::string pipe(1025, '#'), cut = "WW" + std::string(1021, 'L') + "KK",
+                    marks = ".rr" + std::string(1019, '.') + "gg.";
+  fixture.skin.pictures["pm/pipe.png"] = picture({pipe, pipe});
+  fixture.skin.pictures["pm/cut.png"] = picture({cut, cut});
+  fixture.skin.pictures["pm/mark.png"] = picture({marks, marks});
+  fixture.skin.pictures["pm/background"] = blank(1025, 2);
+  PipeMovePrecomputeData data;
+  data.load(*read_move());
+  ASSERT_TRUE(data.fault());
+  EXPECT_EQ(data.fault()->key(), "pm/@pipe_relative_path");
+  EXPECT_NE(std::string(data.fault()->what()).find("1025x2"), std::string::npos) << data.fault()->what();
 }
 
 // A cutting mask of more regions than a board holds is refused before the cut; one of exactly

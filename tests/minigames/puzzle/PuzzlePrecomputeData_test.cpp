@@ -92,6 +92,7 @@ TEST(PuzzlePrecomputeDataTest, FilesThatCannotMakeAGameAreSettingsFaults) {
       {"the picture past the screen's right", {{"image_pos", "395;0"}}, nullptr, 0, 0, "jig/@image_pos", "395;0"},
       {"the picture above the screen", {{"image_pos", "10;-1"}}, nullptr, 0, 0, "jig/@image_pos", "10;-1"},
       {"no screen size", {{"screen_size", ""}}, nullptr, 0, 0, "jig/@image_pos", "100;100"},
+      {"a picture all clear: no piece to take", {}, "jig/picture", 6, 4, "jig/@image_fname", "jig/picture"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

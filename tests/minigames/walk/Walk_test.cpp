@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TriangleVertex.h"
@@ -341,6 +342,25 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
     far.paths = {Patrol({{{10, 10}, {}}, {{10, 8200}, {}}})};
     WalkTestRoom room(far, false);
     EXPECT_THROW(room.game.create(room.settings, nullptr), std::runtime_error);
+  }
+  {
+    // Where being seen sends the hero back, a start a guard watches would send it back at every
+    // update: refused by its start, in a room whose goal a way out of sight still reaches.
+    WalkRoomLayout watched;
+    watched.paths = {Patrol({{{40, 500}, {}}})};
+    watched.settings += "<hero_seen back_to_start=\"1\" show_time=\"0.5\"/>";
+    WalkTestRoom room(watched, false);
+    try {
+      room.game.create(room.settings, nullptr);
+      ADD_FAILURE() << "created";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "room/hero_start/@position") << e.what();
+      EXPECT_NE(std::string(e.what()).find("can see the place where the hero starts"), std::string::npos) << e.what();
+    }
+    // Only noted, as the rule is off by default, the same start is played.
+    WalkRoomLayout noted = watched;
+    noted.settings.erase(noted.settings.find("<hero_seen"));
+    EXPECT_NO_THROW(WalkTestRoom{noted});
   }
   LogCapture log;
   Walk alone;
