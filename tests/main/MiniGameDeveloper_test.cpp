@@ -70,7 +70,7 @@ patrols = c.decode_patrols(patrols_bytes)
 assert c.pack(walls) == walls_bytes, "the walls pack again differently"
 assert c.pack_patrols(patrols) == patrols_bytes, "the patrols pack again differently"
 assert (480.0, 400.0, 480.0, 708.0, True) in walls, walls
-assert patrols[0][1][-1] == ((360.0, 300.0), [(1.5, 2.0)]), patrols
+assert patrols[0][1][-1] == ((700.0, 680.0), [(1.5, 2.0)]), patrols
 )";
 
 class MiniGameDeveloperTest : public testing_support::MiniGameRun {
@@ -145,7 +145,7 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   EXPECT_TRUE(controls->rotations_box().visible);
   EXPECT_EQ(controls->rotations_box().text(), u"(1.5708; 0.6),(0.01; 1.2),(-1.5708; 0.6),");
   EXPECT_FALSE(walk->editor().changed()) << "showing a point's turns leaves them";
-  PressInGame({360, 300}, true);
+  PressInGame({700, 680}, true);
   Step(*app);
   ASSERT_EQ(walk->paths()[0]->points.size(), 3u);
   EXPECT_EQ(controls->rotations_box().text(), u"") << "the new point has no turns";
@@ -175,10 +175,10 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   ASSERT_NE(walk, nullptr);
   EXPECT_EQ(walk->collisions().segments()[5].segment.p0, (Vec2{480, 400}));
   ASSERT_EQ(walk->paths()[0]->points.size(), 3u);
-  EXPECT_EQ(walk->paths()[0]->points[2].pos, (Vec2{360, 300}));
+  EXPECT_EQ(walk->paths()[0]->points[2].pos, (Vec2{700, 680}));
   HoldKey(*app, platform::VK_F4);
   HoldKey(*app, 'E');
-  PressInGame({360, 300}, false);
+  PressInGame({700, 680}, false);
   Step(*app);
   ExpectGolden(Area{"mini_game_loft_walk_editor", 0, 0, kWidth, kHeight});
 
