@@ -8,6 +8,7 @@
 #include "minigames/board_recovery/BoardRecovery.h"
 #include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "src/varok/Error.h"
+#include "src/varok/math/Rect.h"
 
 namespace varok::board_recovery {
 

@@ -7,6 +7,7 @@
 #include "Core/ImagesCache.h"
 #include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
 #include "minigames/match_lines/MatchLinesElement.h"
 #include "minigames/match_lines/MatchLinesLine.h"
 #include "minigames/match_lines/MatchLinesSettings.h"

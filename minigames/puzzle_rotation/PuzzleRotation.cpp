@@ -3,6 +3,7 @@
 #include "Core/ImagesCache.h"
 #include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
 #include "minigames/puzzle_rotation/PuzzleRotationElement.h"
 #include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
 #include "platform/Random.h"
