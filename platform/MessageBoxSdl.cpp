@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -34,8 +35,8 @@ void Log(std::string_view text, std::string_view caption) {
 int ShowDesktopBox(std::string_view text, std::string_view caption, unsigned type, SDL_Window* parent) {
   Log(text, caption);
   MessageBoxLayout layout = message_box_layout(type);
-  // What the box's close button answers; a program asked to end from outside asks no more.
-  const int closed = layout.escape_answer != 0 ? layout.escape_answer : layout.default_answer;
+  // A program asked to end from outside asks no more: the box answers as if closed.
+  const int closed = layout.close_answer;
   if (quit_requested()) {
     debug_output("[message box] not shown: the program is ending\n");
     return closed;
@@ -131,6 +132,9 @@ MessageBoxLayout message_box_layout(unsigned type) {
       break;
   }
   layout.default_answer = default_answer(type);
+  const bool asks_no = std::any_of(layout.buttons.begin(), layout.buttons.end(),
+                                   [](const MessageBoxButtonDesc& b) { return b.answer == kIdNo; });
+  layout.close_answer = layout.escape_answer != 0 ? layout.escape_answer : asks_no ? kIdNo : layout.default_answer;
   switch (type & kIconMask) {
     case kIconHand: layout.icon = MessageBoxLayout::Icon::Error; break;
     case kIconExclamation: layout.icon = MessageBoxLayout::Icon::Warning; break;

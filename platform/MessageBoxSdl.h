@@ -23,6 +23,10 @@ struct MessageBoxLayout {
   std::vector<MessageBoxButtonDesc> buttons;
   int default_answer = 0;
   int escape_answer = 0;
+  // What a box closed without a button answers (its frame's close button, or the program asked to
+  // end): Escape's answer, else No where the box asks Yes or No, else the default. A question
+  // closed unanswered never says Yes for the user.
+  int close_answer = 0;
   Icon icon = Icon::None;
 };
 

@@ -16,18 +16,18 @@ TEST(MessageBoxSdl, EveryButtonSetHasItsButtonsAndKeys) {
   struct Case {
     unsigned type;
     std::vector<int> answers;
-    int onReturn, onEscape;
+    int onReturn, onEscape, onClose;
     Icon icon;
   } cases[] = {
-      {kMbOk, {kIdOk}, kIdOk, kIdOk, Icon::None},
-      {kMbOkCancel | kMbDefButton2 | kMbIconQuestion, {kIdOk, kIdCancel}, kIdCancel, kIdCancel, Icon::Information},
-      {kMbAbortRetryIgnore | kMbIconError, {kIdAbort, kIdRetry, kIdIgnore}, kIdAbort, 0, Icon::Error},
-      {kMbYesNoCancel | kMbDefButton3, {kIdYes, kIdNo, kIdCancel}, kIdCancel, kIdCancel, Icon::None},
-      {kMbYesNo | kMbIconWarning, {kIdYes, kIdNo}, kIdYes, 0, Icon::Warning},
-      {kMbRetryCancel | kMbIconInformation, {kIdRetry, kIdCancel}, kIdRetry, kIdCancel, Icon::Information},
-      {kMbCancelTryContinue | kMbDefButton2, {kIdCancel, kIdTryAgain, kIdContinue}, kIdTryAgain, kIdCancel, Icon::None},
+      {kMbOk, {kIdOk}, kIdOk, kIdOk, kIdOk, Icon::None},
+      {kMbOkCancel | kMbDefButton2 | kMbIconQuestion, {kIdOk, kIdCancel}, kIdCancel, kIdCancel, kIdCancel, Icon::Information},
+      {kMbAbortRetryIgnore | kMbIconError, {kIdAbort, kIdRetry, kIdIgnore}, kIdAbort, 0, kIdAbort, Icon::Error},
+      {kMbYesNoCancel | kMbDefButton3, {kIdYes, kIdNo, kIdCancel}, kIdCancel, kIdCancel, kIdCancel, Icon::None},
+      {kMbYesNo | kMbIconWarning, {kIdYes, kIdNo}, kIdYes, 0, kIdNo, Icon::Warning},
+      {kMbRetryCancel | kMbIconInformation, {kIdRetry, kIdCancel}, kIdRetry, kIdCancel, kIdCancel, Icon::Information},
+      {kMbCancelTryContinue | kMbDefButton2, {kIdCancel, kIdTryAgain, kIdContinue}, kIdTryAgain, kIdCancel, kIdCancel, Icon::None},
       // An unknown button set shows OK, as the headless answer assumes.
-      {0xE, {kIdOk}, kIdOk, kIdOk, Icon::None},
+      {0xE, {kIdOk}, kIdOk, kIdOk, kIdOk, Icon::None},
   };
   for (const Case& c : cases) {
     MessageBoxLayout layout = message_box_layout(c.type);
@@ -40,6 +40,7 @@ TEST(MessageBoxSdl, EveryButtonSetHasItsButtonsAndKeys) {
     EXPECT_EQ(layout.default_answer, c.onReturn) << std::hex << c.type;
     EXPECT_EQ(layout.default_answer, default_answer(c.type)) << std::hex << c.type;
     EXPECT_EQ(layout.escape_answer, c.onEscape) << std::hex << c.type;
+    EXPECT_EQ(layout.close_answer, c.onClose) << std::hex << c.type;
     EXPECT_EQ(layout.icon, c.icon) << std::hex << c.type;
   }
 }
