@@ -12,6 +12,7 @@
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
+#include "src/varok/math/Rect.h"
 
 namespace varok::associations {
 
@@ -99,11 +100,9 @@ void Associations::require_apart() const {
                                   static_cast<float>(b.bottom)},
                                  "A caption", places[i].key, "");
     // The player clicks each caption alone: none lies over another.
-    for (size_t j = 0; j < i; ++j) {
-      const math::Rect2<int>& c = places[j].box;
-      if (b.left < c.right && c.left < b.right && b.top < c.bottom && c.top < b.bottom)
+    for (size_t j = 0; j < i; ++j)
+      if (math::Rect2<int>::intersects(b, places[j].box))
         throw game::gui::MiniGameSettingsError("Two captions lie over each other", places[i].key, "");
-    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/math/Rect.h"
 
 namespace varok::board_recovery {
 
@@ -50,8 +51,7 @@ void BoardRecovery::Impl::require_playable(BoardRecoveryLine& line) {
                                  "A line's end", key, text(at));
   }
   // A press on one end over the other would complete the line before it is traced.
-  if (ends[0].left < ends[1].right && ends[1].left < ends[0].right && ends[0].top < ends[1].bottom &&
-      ends[1].top < ends[0].bottom)
+  if (math::Rect2<int>::intersects(ends[0], ends[1]))
     throw game::gui::MiniGameSettingsError("A line's two ends overlap", line_key + "/@end1_position",
                                            text(record.end1_position));
   if (const std::shared_ptr<Gleam::Image> indicator = resources.image(s.indicator_path(line.index(), false)))

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
@@ -222,17 +223,21 @@ void Puzzle::require_playable() const {
                                  "The area about the picture with a piece at its edge", s.key + "/@screen_size",
                                  std::to_string(s.screen_size.x) + ";" + std::to_string(s.screen_size.y));
   }
-  // A piece dropped at its neighbour's place must not land in its own.
+  // A piece dropped at its neighbour's place must not land in its own. Only the pieces a player
+  // drops count: a fixed one lies in its place from the start.
+  std::vector<Point2I> homes;
+  for (const auto& piece : m->pieces)
+    if (!piece->attached()) homes.push_back(piece->home());
   float nearest = INFINITY;
-  for (size_t i = 0; i < m->pieces.size(); ++i)
-    for (size_t j = i + 1; j < m->pieces.size(); ++j) {
-      const Point2I d = m->pieces[i]->home() - m->pieces[j]->home();
+  for (size_t i = 0; i < homes.size(); ++i)
+    for (size_t j = i + 1; j < homes.size(); ++j) {
+      const Point2I d = homes[i] - homes[j];
       nearest = std::min(nearest, std::sqrt(static_cast<float>(d.x) * static_cast<float>(d.x) +
                                             static_cast<float>(d.y) * static_cast<float>(d.y)));
     }
-  if (m->pieces.size() > 1)
-    game::gui::require_tolerance(static_cast<float>(s.attach_distance), nearest, "The attach distance",
-                                 s.key + "/piece/attach/@distance", std::to_string(s.attach_distance));
+  // With one piece to drop, only the least tolerance holds.
+  game::gui::require_tolerance(static_cast<float>(s.attach_distance), nearest, "The attach distance",
+                               s.key + "/piece/attach/@distance", std::to_string(s.attach_distance));
 }
 
 void Puzzle::draw(Gleam::Graphics& g) {

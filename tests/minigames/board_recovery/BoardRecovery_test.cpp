@@ -214,9 +214,25 @@ TEST(BoardRecoveryTest, AttemptsThatFail) {
   }
 }
 
-// A press where end 0 of line 0 and end 0 of line 1 lie over each other starts both attempts;
-// where both ends of one line overlap, the attempt starts at end 0. A press during an attempt only
-// reports it.
+// A press where end 0 of line 0 and end 0 of line 1 lie over each other starts both attempts. A
+// press during an attempt only reports it.
+TEST(BoardRecoveryTest, OnePressStartsAttemptsOnOverlappingEnds) {
+  BoardGame t(BoardDocument("brush_size=\"6\"",
+                            "<line0 end0_position=\"95;45\" end1_position=\"180;45\" indicator_pos=\"5;90\"/>"
+                            "<line1 end0_position=\"95;40\" end1_position=\"95;85\" indicator_pos=\"20;90\"/>"));
+  t.create();
+  t.press(100, 47);
+  EXPECT_EQ(t.line(0).state(), State::state_process);
+  EXPECT_EQ(t.line(0).active_end(), 0);
+  EXPECT_EQ(t.line(1).state(), State::state_process);
+  EXPECT_EQ(t.line(1).active_end(), 0);
+  game::logic::test::LogCapture log;
+  t.game.select_press();
+  EXPECT_TRUE(log.has("EXPECT: BoardRecoveryLine::on_lbutton_press(), state_process"));
+}
+
+// Refused: a line whose ends overlap (a press on one over the other would complete it untraced),
+// one whose end lies off its band, and one whose end lies off the window.
 TEST(BoardRecoveryTest, LinesThatCannotBeTracedAreRefused) {
   const struct {
     const char* what;

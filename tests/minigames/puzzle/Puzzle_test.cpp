@@ -7,8 +7,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/puzzle/PuzzleFixture.h"
@@ -224,6 +226,36 @@ TEST(PuzzleTest, APressTakesTheLastFreePieceWhoseOwnPixelIsUnderTheMouse) {
   EXPECT_FALSE(placed.dragged());
   EXPECT_EQ(home.sounds.size(), 2u) << "no catch sound";
   EXPECT_EQ(&home.piece(2), &placed) << "order kept";
+}
+
+// The attach distance tells apart the places of the pieces a player drops: a fixed piece, laid in
+// its place from the start, is never dropped, so its corner near another's takes nothing from the
+// distance. A ring of black around two pieces 20 apart takes 9 (the ring's corner lies 14 from
+// the first piece's); 10, half the pieces' distance, is refused.
+TEST(PuzzleTest, TheAttachDistanceIsHeldToTheDroppedPiecesPlacesAlone) {
+  const char* rows[] = {"KKKKKK", "KAABBK", "KAABBK", "KKKKKK"};
+  for (const auto& [distance, accepted] : {std::pair{"9", true}, std::pair{"10", false}}) {
+    SCOPED_TRACE(distance);
+    test::PictureSkin skin;
+    skin.add_fixture(kScale);
+    auto mask = test::blank(6 * kScale, 4 * kScale);
+    for (int y = 0; y < 4 * kScale; ++y)
+      for (int x = 0; x < 6 * kScale; ++x)
+        mask->GetBits()[y * 6 * kScale + x] = test::mask_colour(rows[y / kScale][x / kScale]);
+    skin.pictures["jig/mask"] = mask;
+    auto settings = std::make_shared<PuzzleSettings>();
+    settings->read(document(jig_element({}, std::string("<piece><attach distance=\"") + distance +
+                                                "\" initial_speed=\"1\"/></piece>")),
+                   "jig");
+    Puzzle game;
+    game.create(settings, nullptr);
+    ASSERT_EQ(game.pieces().size(), 3u);
+    if (accepted) {
+      EXPECT_NO_THROW(game.require_playable());
+    } else {
+      EXPECT_THROW(game.require_playable(), game::gui::MiniGameSettingsError);
+    }
+  }
 }
 
 // The glide: speed is raised before progress in each step, so speed 1 and acceleration 0, or
