@@ -216,6 +216,9 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     // else it would be sent back at every update.
     std::optional<WalkWatchedCells> watched;
     if (s.seen_sends_back) watched = watched_cells(*this);
+    if (watched && !watched->mapped)
+      throw game::gui::MiniGameSettingsError("The guards' patrols are too long to map where they could see the hero",
+                                             s.key + "/hero_seen/@back_to_start", "1");
     if (watched && watched->at(s.hero_start_position))
       throw game::gui::MiniGameSettingsError("A guard can see the place where the hero starts",
                                              s.key + "/hero_start/@position",

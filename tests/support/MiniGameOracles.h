@@ -50,8 +50,8 @@ inline MiniGameVerdict HoldToTheOracles(
     if (!won)
       verdict.fault = key + " accepted but not won by its solver in " + std::to_string(hand.frames) + " frames";
     else if (hand.presses_outside > 0)
-      verdict.fault = key + " won with " + std::to_string(hand.presses_outside) + " of " +
-                      std::to_string(hand.presses) + " presses outside the window";
+      verdict.fault = key + " won pressing or dragging outside the window " + std::to_string(hand.presses_outside) +
+                      " times";
   }
   platform::srand(seed);
   BuiltMiniGame built = BuildMiniGame(skin, type, key, mouse, data);

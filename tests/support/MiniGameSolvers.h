@@ -54,16 +54,22 @@ class MiniGameHand {
   // What the kind cut from its pictures before its screen opened, when the game was built on it:
   // the picture that the pipe move's pieces make together, which the player sees.
   std::shared_ptr<varok::gleam::MiniGamePrecomputeDataBase> precomputed;
-  void move(MiniGamePoint at) { mouse = at; }
+  // A button held carries what it took to where the cursor goes: that too must be in the window.
+  void move(MiniGamePoint at) {
+    mouse = at;
+    if (m_held && outside()) ++presses_outside;
+  }
   void press(bool context = false) {
     ++presses;
-    if (mouse.x < 0 || mouse.y < 0 || mouse.x >= 1024 || mouse.y >= 768) ++presses_outside;
+    m_held = true;
+    if (outside()) ++presses_outside;
     if (context)
       m_game.context_press();
     else
       m_game.select_press();
   }
   void release(bool context = false) {
+    m_held = false;
     if (context)
       m_game.context_release();
     else
@@ -113,11 +119,15 @@ class MiniGameHand {
   MiniGamePoint mouse{-1, -1};
   int frames = 0;
   int presses = 0;
+  // Presses, and moves with a button held, outside the window.
   int presses_outside = 0;
 
  private:
+  bool outside() const { return mouse.x < 0 || mouse.y < 0 || mouse.x >= 1024 || mouse.y >= 768; }
+
   varok::gleam::MiniGameBase& m_game;
   int m_budget;
+  bool m_held = false;
 };
 
 namespace mini_game_solvers {

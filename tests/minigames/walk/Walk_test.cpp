@@ -362,6 +362,23 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
     noted.settings.erase(noted.settings.find("<hero_seen"));
     EXPECT_NO_THROW(WalkTestRoom{noted});
   }
+  {
+    // A guard pacing one stretch to and fro 255 times (a patrol within its caps) makes a map of
+    // its sight of seconds at every game of the room: refused by its cost instead.
+    WalkRoomLayout pacing;
+    std::vector<PathPoint> points;
+    for (int i = 0; i < 256; ++i) points.push_back({{i % 2 == 0 ? 300.0f : 700.0f, 400}, {}});
+    pacing.paths = {Patrol(points)};
+    pacing.settings += "<hero_seen back_to_start=\"1\" show_time=\"0.5\"/>";
+    WalkTestRoom room(pacing, false);
+    try {
+      room.game.create(room.settings, nullptr);
+      ADD_FAILURE() << "created";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "room/hero_seen/@back_to_start") << e.what();
+      EXPECT_NE(std::string(e.what()).find("too long to map"), std::string::npos) << e.what();
+    }
+  }
   LogCapture log;
   Walk alone;
   EXPECT_TRUE(alone.is_finished());
