@@ -1,11 +1,8 @@
 #include "src/varok/gleam/ConfigAttribute.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
-#include <type_traits>
 
 #include "src/varok/Error.h"
 
@@ -31,33 +28,13 @@ bool number_span(const std::string& text, const char*& begin, const char*& end) 
   return begin != end;
 }
 
-// A number past the type's ends is a number still: a hand-edited setting of 1e11 is read as the
-// type's nearer end, which the reader's own ends then hold, rather than as no number.
 template <class T>
 bool parse_integer(const std::string& text, T& value) {
   const char* begin;
   const char* end;
   if (!number_span(text, begin, end)) return false;
-  const bool negative = *begin == '-';
-  if (std::is_unsigned_v<T> && negative) {
-    T magnitude{};
-    auto [ptr, ec] = std::from_chars(begin + 1, end, magnitude);
-    if (ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range)) return false;
-    value = 0;
-    return true;
-  }
   auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ptr != end) return false;
-  if (ec == std::errc::result_out_of_range) value = negative ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
-  return ec == std::errc() || ec == std::errc::result_out_of_range;
-}
-
-// The same for a float: past its largest, the largest of the sign; below its smallest, 0.
-float float_past_its_ends(const char* begin, const char* end) {
-  const char* exponent = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
-  const bool tiny = exponent != end && exponent + 1 != end && exponent[1] == '-';
-  if (tiny) return 0.0f;
-  return *begin == '-' ? std::numeric_limits<float>::lowest() : std::numeric_limits<float>::max();
+  return ec == std::errc() && ptr == end;
 }
 
 }  // namespace
@@ -86,10 +63,6 @@ ConfigAttribute::operator float() const {
     ok = (*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E';
   if (ok) {
     auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ptr == end && ec == std::errc::result_out_of_range) {
-      value = float_past_its_ends(begin, end);
-      ec = std::errc();
-    }
     ok = ec == std::errc() && ptr == end && std::isfinite(value);
   }
   if (!ok) fail(__LINE__, "varok::gleam::ConfigAttribute::operator float", "Cannot convert value to float");

@@ -9,11 +9,9 @@ class ConfigAttribute {
   ConfigAttribute() = default;
   explicit ConfigAttribute(std::string text) : m_text(std::move(text)) {}
 
-  // The whole text must be a number in the C locale's form (an optional sign and digits; for
-  // float also a fraction and an exponent); blanks, other characters, "inf" or "nan" raise
-  // std::domain_error ("Cannot convert value to Int" and so on). A number past the type's ends is
-  // read as the nearer end (a negative one as 0 unsigned, 1e999 as the largest float, 1e-999 as
-  // 0), so that the readers' own ends then hold it as they hold any other. bool reads
+  // The whole text must be a number of the type in the C locale's form (an optional sign and
+  // digits; for float also a fraction and an exponent); blanks, other characters or a value out
+  // of range raise std::domain_error ("Cannot convert value to Int" and so on). bool reads
   // "true"/"1" and "false"/"0" exactly.
   explicit operator int() const;
   explicit operator unsigned int() const;

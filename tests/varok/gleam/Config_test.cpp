@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <climits>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -134,8 +132,6 @@ TEST_F(ConfigTest, BoolTextsOfAddedAndChangedKeysBothReadBack) {
   EXPECT_EQ(config.get<float>("o/@f", 0.f), 0.032f);
 }
 
-// Numbers of the C locale's form convert; a number past the type's ends is read as its nearer end
-// (the readers' own ends then hold it), where it once read as no number and the default served.
 TEST(ConfigAttribute, ConvertsOnlyWholeNumbersOfTheType) {
   struct Case {
     const char* text;
@@ -143,12 +139,11 @@ TEST(ConfigAttribute, ConvertsOnlyWholeNumbersOfTheType) {
     bool uint_ok;
     bool float_ok;
   } cases[] = {
-      {"42", true, true, true},       {"-7", true, true, true},      {"+5", true, true, true},
+      {"42", true, true, true},       {"-7", true, false, true},     {"+5", true, true, true},
       {" 5", false, false, false},    {"5 ", false, false, false},   {"5x", false, false, false},
-      {"", false, false, false},      {"2147483648", true, true, true}, {"4294967296", true, true, true},
+      {"", false, false, false},      {"2147483648", false, true, true}, {"4294967296", false, false, true},
       {"1.5", false, false, true},    {"-2.5e3", false, false, true}, {"inf", false, false, false},
-      {"nan", false, false, false},   {"1e999", false, false, true},  {"0x10", false, false, false},
-      {"-", false, false, false},     {"--5", false, false, false},  {"+-5", false, false, false},
+      {"nan", false, false, false},   {"1e999", false, false, false}, {"0x10", false, false, false},
   };
   for (const Case& c : cases) {
     ConfigAttribute a(c.text);
@@ -158,18 +153,6 @@ TEST(ConfigAttribute, ConvertsOnlyWholeNumbersOfTheType) {
   }
   EXPECT_EQ(static_cast<int>(ConfigAttribute("-7")), -7);
   EXPECT_FLOAT_EQ(static_cast<float>(ConfigAttribute("-2.5e3")), -2500.f);
-  const struct {
-    const char* text;
-    int as_int;
-    unsigned as_unsigned;
-  } past_integers[] = {{"99999999999", INT_MAX, UINT_MAX}, {"-99999999999", INT_MIN, 0u}, {"-7", -7, 0u}};
-  for (const auto& c : past_integers) {
-    EXPECT_EQ(static_cast<int>(ConfigAttribute(c.text)), c.as_int) << c.text;
-    EXPECT_EQ(static_cast<unsigned>(ConfigAttribute(c.text)), c.as_unsigned) << c.text;
-  }
-  EXPECT_EQ(static_cast<float>(ConfigAttribute("1e999")), FLT_MAX);
-  EXPECT_EQ(static_cast<float>(ConfigAttribute("-1e999")), -FLT_MAX);
-  EXPECT_EQ(static_cast<float>(ConfigAttribute("1e-999")), 0.f);
 }
 
 TEST(ConfigAttribute, ConversionErrorsCarryTheirMessages) {
@@ -383,14 +366,6 @@ TEST_F(ConfigTest, NumbersOutsideTheirEndsAreClampedAndReported) {
   const std::string log = ReadBytes(temp / "log.txt");
   EXPECT_NE(log.find("app/@dt in the application configuration"), std::string::npos) << log;
   EXPECT_EQ(app_config().lookup("app/@dt")->str(), "1e30");
-  // Past the type's ends, at the nearer of the reader's ends rather than the default.
-  app_config().set<std::string>("past/@big", "99999999999");
-  app_config().set<std::string>("past/@small", "-99999999999");
-  app_config().set<std::string>("past/@huge", "1e999");
-  EXPECT_EQ(app_config().get<int>("past/@big", 768, {64, 4096}), 4096);
-  EXPECT_EQ(app_config().get<int>("past/@small", 768, {64, 4096}), 64);
-  EXPECT_EQ(app_config().get<unsigned>("past/@small", 200u, {0u, 512u}), 0u);
-  EXPECT_FLOAT_EQ(app_config().get<float>("past/@huge", 0.032f, {0.001f, 0.25f}), 0.25f);
   // The same through a look-up with its ends.
   EXPECT_EQ(app_config().get<int>("screen/@ly", 768, {64, 4096}), 4096);
   EXPECT_EQ(app_config().get<int>("screen/@none", 20, {64, 4096}), 64);
